@@ -1,0 +1,12 @@
+// Time for the program's fixed waits. ZELNAR_TIME_SCALE (a factor, default 1)
+// scales every fixed wait, for tests and demonstrations only.
+#pragma once
+#include <cstdint>
+
+double TimeScale();
+// A wait of ms milliseconds as the scale makes it.
+int64_t ScaledMs(int64_t ms);
+// A plain sleep: nothing is pumped meanwhile.
+void SleepMs(int64_t ms);
+// Monotonic milliseconds, for measuring.
+int64_t NowMs();

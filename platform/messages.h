@@ -1,0 +1,52 @@
+// The main thread's message queue: the stand-in for the window system's
+// queue that the speech services and the console window rely on.
+#pragma once
+#include <cstdint>
+
+// Message numbers the program uses.
+constexpr unsigned kMsgWaveDone = 957;     // a wave-out block has finished
+constexpr unsigned kMsgSpeechCut = 1123;   // the cut wakes a waiter
+constexpr unsigned kMsgEngineBusy = 2980;  // an engine thread wakes a waiter
+constexpr unsigned kMsgQuit = 0x0012;      // ends the program (exit code 255)
+
+struct Message {
+  unsigned code = 0;
+  uintptr_t wparam = 0;
+  intptr_t lparam = 0;
+};
+
+// Where the window backend plugs in its input: `poll` turns pending input
+// events into posted messages without blocking; `wait` blocks until input
+// arrives or `wake` is called, at most timeout_ms (-1: no limit).
+struct EventSource {
+  void (*poll)() = nullptr;
+  void (*wait)(int timeout_ms) = nullptr;
+  void (*wake)() = nullptr;
+};
+
+// The window procedure that receives every dispatched message.
+using MessageHandler = void (*)(const Message&);
+
+void SetMessageHandler(MessageHandler handler);
+void SetEventSource(const EventSource* source);  // nullptr: no input device
+
+// Thread-safe: queues a message for the main thread and wakes a waiter.
+void PostMessage(unsigned code, uintptr_t wparam = 0, intptr_t lparam = 0);
+void PostQuitMessage();
+
+// Main thread: polls the input source, then dispatches every message that is
+// queued at that moment. A quit message runs the quit action.
+void DispatchMessages();
+
+// Main thread: blocks until a message is queued or input arrives.
+void WaitMessage();
+// The same with a limit; false when the time ran out with nothing there.
+bool WaitMessageFor(int timeout_ms);
+
+bool MessagesPending();
+
+// What a quit message does; the default ends the process with exit code 255.
+void SetQuitAction(void (*action)());
+
+// Empties the queue and restores the defaults (for tests).
+void ResetMessages();
