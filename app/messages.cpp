@@ -1,5 +1,6 @@
 #include "app/messages.h"
 
+#include "console/braille.h"
 #include "console/console.h"
 #include "speech/speak.h"
 #include "speech/sounds.h"
@@ -62,6 +63,7 @@ void SayMessage(std::string_view code) {
   Write(text);
   if (lineEnd) WriteLn();
   else FlushOutput();
+  ShowMessageOnBraille(text);
   if (text.find(kInvalid) != std::string::npos) Speak(text);
   PlayNamedSound(code);
 }

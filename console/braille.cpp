@@ -15,6 +15,7 @@ bool gStarted = false;
 bool gExitHook = false;
 std::string gShown;      // the text on the display
 bool gItem = false;      // it is a menu item: a routing key over it chooses it
+bool gGoesOn = false;    // the next message goes on after it
 std::atomic<bool> gPosted{false};
 
 // Main thread: the keys the display's connection has read.
@@ -52,7 +53,7 @@ void StartBrailleDisplay() {
   SelectBrailleBackend(!setting.empty() && (setting[0] == 'N' || setting[0] == 'n') ? "none" : "brlapi");
   gStarted = true;
   gShown.clear();
-  gItem = false;
+  gItem = gGoesOn = false;
   gPosted = false;
   OpenBraille(KeysWaiting);
   if (!gExitHook) {
@@ -65,7 +66,18 @@ void ShowOnBraille(std::string_view text, int cursor, bool menuItem) {
   if (!gStarted) return;
   gShown.assign(text);
   gItem = menuItem;
+  gGoesOn = false;
   WriteBraille(text, cursor);
+}
+
+void ShowMessageOnBraille(std::string_view text) {
+  std::string shown = gGoesOn ? gShown + std::string(text) : std::string(text);
+  ShowOnBraille(shown, -1, false);
+  gGoesOn = !text.empty() && text.back() == ' ';
+}
+
+void ShowLineOnBraille(std::string_view line, bool hidden) {
+  ShowOnBraille(hidden ? std::string(line.size(), ' ') : std::string(line), int(line.size()), false);
 }
 
 void StopBrailleDisplay() {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "console/braille.h"
 #include "console/console.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -138,6 +139,7 @@ std::string ReadLine() {
   unsigned char c;
   do {
     c = TakeKey();
+    const size_t before = line.size();
     if (c == 8) {
       if (!line.empty()) {
         line.pop_back();
@@ -149,6 +151,8 @@ std::string ReadLine() {
         WriteText(reinterpret_cast<const char*>(&c), 1);
       }
     }
+    // Typed in the background's colour, the line is not readable (a key).
+    if (line.size() != before) ShowLineOnBraille(line, (CurrentAttribute() & 0x0F) == CurrentAttribute() >> 4);
   } while (c != 13 && !(gCheckEof && c == 26));
   if (c == 13) WriteText("\r\n", 2);
   PumpMessages();

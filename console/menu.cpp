@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/braille.h"
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "speech/sounds.h"
@@ -119,6 +120,7 @@ void Announce(int n, const Key& key) {
   const MenuItem& item = Item(n);
   DrawItem(n, kHighlightColour, false);
   MoveCursor(gMenu.column, RowOf(n));
+  ShowOnBraille(item.text, -1, true);
   if (key.Special(kRight))
     Spell(item.text);
   else if (!item.soundName.empty() && SoundExists(item.soundName))

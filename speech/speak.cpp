@@ -1,5 +1,6 @@
 #include "speech/speak.h"
 
+#include "console/braille.h"
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "platform/messages.h"
@@ -152,6 +153,7 @@ std::string UpperLatin(std::string_view text) {
 void SpeakWrite(std::string_view text) {
   Write(text);
   FlushOutput();
+  ShowMessageOnBraille(text);
   Speak(text);
 }
 
@@ -163,6 +165,7 @@ void SpeakWriteLn(std::string_view text) {
 unsigned char ReadKeySpoken() {
   unsigned char k = TakeKey();
   CutSpeech();
+  if (k >= ' ') ShowMessageOnBraille(std::string(1, char(k)));
   SpeakLetter(k);
   return k;
 }

@@ -46,7 +46,9 @@ void MoveCursor(int c, int r) { Record("MoveCursor:" + std::to_string(c) + "," +
 void SetBackground(int c) { Record("SetBackground:" + std::to_string(c)); }
 void RestoreColours() { Record("RestoreColours"); }
 void ConsoleTitle(std::string_view t) { Record("ConsoleTitle:" + std::string(t)); }
-void StartBrailleDisplay() {}  // the braille display shows nothing of its own
+// The braille display is tried with BRLTTY.
+void StartBrailleDisplay() {}
+void ShowMessageOnBraille(std::string_view) {}
 void DoneConsole(int) {
   Record("DoneConsole");
   throw ProgramEnded();

@@ -45,6 +45,7 @@ unsigned char TakeKey() {
 }
 
 void Speak(std::string_view text) { gHeard.push_back("speak " + std::string(text)); }
+void ShowOnBraille(std::string_view, int, bool) {}  // the braille display is tried with BRLTTY
 void Spell(std::string_view text) { gHeard.push_back("spell " + std::string(text)); }
 void ErrorBeep() { gHeard.push_back("beep"); }
 void CutSpeech() { gHeard.push_back("cut"); }

@@ -95,7 +95,7 @@ bool PrivateBrltty::Ready() {
       break;
     }
     close(s);
-    SleepMs(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   {
     std::lock_guard<std::mutex> lock(m_);
@@ -121,7 +121,7 @@ bool PrivateBrltty::Ready() {
     bool listening = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     close(s);
     if (listening) return true;
-    SleepMs(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
 }
