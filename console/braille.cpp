@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/window.h"
+#include "speech/output.h"
 
 namespace {
 bool gStarted = false;
@@ -44,6 +45,32 @@ void KeysWaiting() {
   if (!gPosted.exchange(true)) PostCall(TakeKeys, 0);
 }
 
+void Show(std::string_view text, int cursor, bool item) {
+  gShown.assign(text);
+  gItem = item;
+  gGoesOn = false;
+  WriteBraille(text, cursor);
+}
+
+// Each text as it is given out. The highlighted item, a routing key over it
+// choosing it; the line being typed with its cursor (a hidden key comes as
+// blanks: one blank cell a character); every other text until the next one.
+// A text that ends in a blank is the first part of one said in parts
+// ("Solicitando conex\xE3o de " and the network's name; "Confirma fim ? " and
+// the key answered), and the next goes on after it.
+void Watch(TextKind kind, std::string_view text, int cursor) {
+  switch (kind) {
+    case TextKind::kMenuItem: return Show(text, -1, true);
+    case TextKind::kSpelled: return;  // the item stays shown while spelled
+    case TextKind::kEcho: return Show(text, cursor, false);
+    default: {
+      const std::string shown = gGoesOn ? gShown + std::string(text) : std::string(text);
+      Show(shown, -1, false);
+      gGoesOn = !text.empty() && text.back() == ' ';
+    }
+  }
+}
+
 void Release() { StopBrailleDisplay(); }
 }  // namespace
 
@@ -56,33 +83,17 @@ void StartBrailleDisplay() {
   gItem = gGoesOn = false;
   gPosted = false;
   OpenBraille(KeysWaiting);
+  SetTextWatcher(Watch);
   if (!gExitHook) {
     std::atexit(Release);
     gExitHook = true;
   }
 }
 
-void ShowOnBraille(std::string_view text, int cursor, bool menuItem) {
-  if (!gStarted) return;
-  gShown.assign(text);
-  gItem = menuItem;
-  gGoesOn = false;
-  WriteBraille(text, cursor);
-}
-
-void ShowMessageOnBraille(std::string_view text) {
-  std::string shown = gGoesOn ? gShown + std::string(text) : std::string(text);
-  ShowOnBraille(shown, -1, false);
-  gGoesOn = !text.empty() && text.back() == ' ';
-}
-
-void ShowLineOnBraille(std::string_view line, bool hidden) {
-  ShowOnBraille(hidden ? std::string(line.size(), ' ') : std::string(line), int(line.size()), false);
-}
-
 void StopBrailleDisplay() {
   if (!gStarted) return;
   gStarted = false;
+  SetTextWatcher(nullptr);
   // Long enough for BRLTTY to take the display back; a daemon that does not
   // answer is not waited for.
   CloseBraille(500);

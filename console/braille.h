@@ -6,19 +6,9 @@
 #pragma once
 #include <string_view>
 
-// Connects to the display where there is one; returns at once, saying
-// nothing, when there is none. The display is given back at the program's
-// end.
+// Connects to the display where there is one and watches every text given
+// out (speech/output.h); returns at once, saying nothing, when there is
+// none. The display is given back at the program's end.
 void StartBrailleDisplay();
-// Shows a text with the cursor at `cursor` (from 0; -1: none). A routing
-// key over a menu item's text chooses it like Enter.
-void ShowOnBraille(std::string_view text, int cursor, bool menuItem);
-// A message being said: shown until the next one. A text that ends in a
-// blank is the first part of one said in parts ("Solicitando conex\xE3o de "
-// and the network's name), and the next text goes on after it.
-void ShowMessageOnBraille(std::string_view text);
-// The line being typed, the cursor after it; a line hidden on the screen (a
-// security key) is shown as one blank cell per character.
-void ShowLineOnBraille(std::string_view line, bool hidden);
 // Gives the display back to BRLTTY, which shows the screen again.
 void StopBrailleDisplay();

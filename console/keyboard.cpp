@@ -2,11 +2,11 @@
 // of a text-mode keyboard; braille chords become characters.
 #include "console/keyboard.h"
 
+#include "speech/output.h"
 #include "speech/wavout.h"
 
 #include <cstring>
 
-#include "console/braille.h"
 #include "console/console.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -139,22 +139,19 @@ std::string ReadLine() {
   unsigned char c;
   do {
     c = TakeKey();
-    const size_t before = line.size();
     if (c == 8) {
       if (!line.empty()) {
         line.pop_back();
-        WriteText("\b", 1);
+        EchoLine(line, "\b");
       }
     } else if (c >= 32) {
       if (line.size() < kRoom) {
         line.push_back(static_cast<char>(c));
-        WriteText(reinterpret_cast<const char*>(&c), 1);
+        EchoLine(line, line.substr(line.size() - 1));
       }
     }
-    // Typed in the background's colour, the line is not readable (a key).
-    if (line.size() != before) ShowLineOnBraille(line, (CurrentAttribute() & 0x0F) == CurrentAttribute() >> 4);
   } while (c != 13 && !(gCheckEof && c == 26));
-  if (c == 13) WriteText("\r\n", 2);
+  if (c == 13) EchoLine(line, "\r\n");
   PumpMessages();
   return line;
 }

@@ -1,6 +1,5 @@
 #include "speech/speak.h"
 
-#include "console/braille.h"
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "platform/messages.h"
@@ -150,23 +149,14 @@ std::string UpperLatin(std::string_view text) {
   return out;
 }
 
-void SpeakWrite(std::string_view text) {
-  Write(text);
-  FlushOutput();
-  ShowMessageOnBraille(text);
-  Speak(text);
-}
+void SpeakWrite(std::string_view text) { SayText(TextKind::kMessage, text, false); }
 
-void SpeakWriteLn(std::string_view text) {
-  SpeakWrite(text);
-  WriteLn();
-}
+void SpeakWriteLn(std::string_view text, TextKind kind) { SayText(kind, text, true); }
 
 unsigned char ReadKeySpoken() {
   unsigned char k = TakeKey();
   CutSpeech();
-  if (k >= ' ') ShowMessageOnBraille(std::string(1, char(k)));
-  SpeakLetter(k);
+  SayKey(k);
   return k;
 }
 
