@@ -5,6 +5,7 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <thread>
@@ -150,6 +151,22 @@ TEST_F(BrailleProgram, ADaemonKilledMidRunStopsNothingAndIsFoundAgain) {
       .Then([] {}, TypeText("s"));
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(run.StepsDone(), 4);
+}
+
+TEST_F(BrailleProgram, TheDisplayIsGivenBackWhenASignalEndsTheProgram) {
+  PrivateBrltty display;
+  ASSERT_TRUE(display.Ready());
+  ProgramDriver run(kRadio);
+  run.Then(
+         [&] {
+           ASSERT_TRUE(display.WaitShown(kFirst)) << display.Shown();
+           PostMessage(kMsgEndSignal, SIGTERM);  // as the session's end sends it
+         },
+         {})
+      .Then([] {}, {});
+  EXPECT_EQ(run.Run(), 128 + SIGTERM);
+  display.Send("Noop");
+  EXPECT_TRUE(display.WaitShown("no screen")) << display.Shown();
 }
 
 TEST_F(BrailleProgram, BrailleOffLeavesTheDisplayToBrltty) {

@@ -8,15 +8,20 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "console/braille.h"
+#include "console/console.h"
 #include "console/keyboard.h"
 #include "platform/braille.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "speech/output.h"
 #include "tests/support/brltty_daemon.h"
+#include "tests/support/screen.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -227,6 +232,109 @@ TEST_F(Braille, TheNoneBackendShowsNothing) {
   OpenBraille(Told);
   WriteBraille(kItem, -1);
   SleepMs(300);
+  EXPECT_FALSE(BrailleConnected());
+  EXPECT_EQ(daemon.Shown(), "no screen");
+}
+}  // namespace
+
+namespace {
+// The display beside the console: its keys in the key queue, the texts given
+// out on it.
+class BrailleConsole : public ::testing::Test {
+ protected:
+  void SetUp() override { UseHeadlessConsole(); }
+  void TearDown() override { ResetConsole(); }
+};
+
+// Every code in the key queue after `ms` of pumping.
+std::string QueuedAfter(int ms) {
+  for (int i = 0; i < ms / 20; ++i) {
+    KeyWaiting();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::string codes;
+  while (KeyWaiting()) codes += char(TakeKey());
+  return codes;
+}
+
+TEST_F(BrailleConsole, KeysArriveAsTheKeyboardsCodes) {
+  PrivateBrltty daemon;
+  ASSERT_TRUE(daemon.Ready());
+  StartBrailleDisplay();
+  SayFixedText(TextKind::kMessage, "Lista", true, "ZLLISTA", false);
+  ASSERT_TRUE(daemon.WaitShown("Lista")) << daemon.Shown();
+  for (const char* command : {"LnUp", "Bot", "KEY_ESCAPE", "PassChar 0xe7", "Return", "Route 1"}) {
+    daemon.Send(command);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // A routing key chooses nothing on a message.
+  EXPECT_EQ(QueuedAfter(500), std::string("\0\x48\0\x4f\x1b\xe7\r", 7));
+}
+
+TEST_F(BrailleConsole, ARoutingKeyOverTheItemIsEnter) {
+  PrivateBrltty daemon;
+  ASSERT_TRUE(daemon.Ready());
+  StartBrailleDisplay();
+  SayMenuItem(kItem, "", true);  // spelled: said by recorded letters, none here
+  SayMenuItem(kItem, "", false);
+  ASSERT_TRUE(daemon.WaitShown(kItem)) << daemon.Shown();
+  daemon.Send("Route 37");  // the item's last character
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  daemon.Send("Route 38");  // past its end
+  EXPECT_EQ(QueuedAfter(500), "\r");
+}
+
+TEST_F(BrailleConsole, AKeyFloodKeepsTheQueuesRule) {
+  PrivateBrltty daemon;
+  ASSERT_TRUE(daemon.Ready());
+  StartBrailleDisplay();
+  SayFixedText(TextKind::kMessage, "Lista", true, "ZLLISTA", false);
+  ASSERT_TRUE(daemon.WaitShown("Lista")) << daemon.Shown();
+  // Fifty keys, as fast as BRLTTY takes them from its driver (one each
+  // 40 ms or so), while the program does not look at its keys.
+  for (int i = 0; i < 50; ++i) {
+    daemon.Send("LnDn");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const std::string codes = QueuedAfter(1000);
+  // 64 codes: the keys of two codes each that found room, whole.
+  ASSERT_EQ(codes.size(), 64u);
+  for (size_t i = 0; i < codes.size(); i += 2) EXPECT_EQ(codes.substr(i, 2), std::string("\0\x50", 2)) << i;
+}
+
+TEST_F(BrailleConsole, AnAnswerIsShownAfterItsQuestion) {
+  PrivateBrltty daemon;
+  ASSERT_TRUE(daemon.Ready());
+  StartBrailleDisplay();
+  SayFixedText(TextKind::kQuestion, "Confirma fim ? ", true, "ZLCONFIM", false);
+  SayKey('n');
+  EXPECT_TRUE(daemon.WaitShown("Confirma fim ? n")) << daemon.Shown();
+  SayFixedText(TextKind::kMessage, "Lista", true, "ZLLISTA", false);
+  EXPECT_TRUE(daemon.WaitShown("Lista")) << daemon.Shown();
+}
+
+TEST_F(BrailleConsole, AHiddenKeyShowsAsBlankCellsWithTheCursorAfterThem) {
+  PrivateBrltty daemon;
+  ASSERT_TRUE(daemon.Ready());
+  StartBrailleDisplay();
+  HideText();
+  EchoLine("abc", "c");
+  // Dots 7 and 8 mark the cursor: the fourth cell, after three blank ones.
+  EXPECT_TRUE(daemon.WaitDots(" | | |78|")) << daemon.Dots();
+  RestoreColours();
+  EchoLine("abcd", "d");
+  EXPECT_TRUE(daemon.WaitShown("abcd")) << daemon.Shown();
+}
+
+TEST_F(BrailleConsole, BrailleOffConnectsNothing) {
+  PrivateBrltty daemon;
+  ASSERT_TRUE(daemon.Ready());
+  TempDir windows;
+  windows.Write("TAVIRO.INI", "[ZELNAR]\r\nBRAILLE=N\r\n");
+  ScopedEnv windir("WINDIR", windows.path());
+  StartBrailleDisplay();
+  SayMenuItem(kItem, "", true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(BrailleConnected());
   EXPECT_EQ(daemon.Shown(), "no screen");
 }

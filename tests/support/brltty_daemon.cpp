@@ -30,7 +30,7 @@ int FreePort() {
   return port > 4101 ? port - 4101 : 1000 + getpid() % 20000;
 }
 
-// The text of a `Visual "..."` line, its escapes undone.
+// The string of a `Visual "..."` or `Braille "..."` line, its escapes undone.
 std::string VisualText(const std::string& line) {
   std::string out;
   size_t i = line.find('"');
@@ -100,7 +100,7 @@ bool PrivateBrltty::Ready() {
   {
     std::lock_guard<std::mutex> lock(m_);
     shown_.clear();
-    redraws_ = 0;
+    dots_.clear();
   }
   reader_ = std::thread([this, fd = fd_] { Reader(fd); });
   Send("cells " + std::to_string(cells_));
@@ -139,7 +139,7 @@ void PrivateBrltty::Reader(int fd) {
       pending.erase(0, end + 1);
       std::lock_guard<std::mutex> lock(m_);
       if (line.rfind("Visual ", 0) == 0) shown_ = VisualText(line);
-      else if (line.rfind("Braille ", 0) == 0) ++redraws_;
+      else if (line.rfind("Braille ", 0) == 0) dots_ = VisualText(line);
       changed_.notify_all();
     }
   }
@@ -150,9 +150,14 @@ std::string PrivateBrltty::Shown() {
   return shown_;
 }
 
-int PrivateBrltty::Redraws() {
+std::string PrivateBrltty::Dots() {
   std::lock_guard<std::mutex> lock(m_);
-  return redraws_;
+  return dots_;
+}
+
+bool PrivateBrltty::WaitDots(const std::string& prefix, int ms) {
+  std::unique_lock<std::mutex> lock(m_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return dots_.rfind(prefix, 0) == 0; });
 }
 
 bool PrivateBrltty::WaitShown(const std::string& text, int ms) {

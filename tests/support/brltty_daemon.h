@@ -36,8 +36,11 @@ class PrivateBrltty {
   void Kill();
   // A new daemon on the same socket and port, with a new display.
   bool Restart();
-  // How many "Braille" lines the display received (each a redraw).
-  int Redraws();
+  // The dots of the cells now, as the vr driver sends them ("1|12| |78|":
+  // each cell's raised dots, a blank for none).
+  std::string Dots();
+  // Waits at most `ms` for the cells' dots to begin with `prefix`.
+  bool WaitDots(const std::string& prefix, int ms = 5000);
 
  private:
   void Start();
@@ -54,6 +57,6 @@ class PrivateBrltty {
   std::mutex m_;
   std::condition_variable changed_;
   std::string shown_;
-  int redraws_ = 0;
+  std::string dots_;
   std::unique_ptr<ScopedEnv> host_, auth_;
 };
