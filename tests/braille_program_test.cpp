@@ -66,7 +66,21 @@ class BrailleProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!ProgramDriver::NetshAvailable()) GTEST_SKIP() << "build/netsh is not built";
+    ASSERT_TRUE(display.Ready());
   }
+  // A step: once the display shows the first item, `then`.
+  std::function<void()> AtFirst(std::function<void()> then) {
+    return [this, then] {
+      ASSERT_TRUE(display.WaitShown(kFirst)) << display.Shown();
+      then();
+    };
+  }
+  // BRLTTY shows its own screen again (its vr driver redraws when a command comes).
+  bool GivenBack() {
+    display.Send("Noop");
+    return display.WaitShown("no screen");
+  }
+  PrivateBrltty display;
 };
 
 // A step in the menu: the display shows the item highlighted on the screen
@@ -80,8 +94,6 @@ std::function<void()> InMenu(PrivateBrltty& display, const std::string& item, co
 }
 
 TEST_F(BrailleProgram, TheDisplayShowsTheItemSaidAndItsKeysMoveAndChoose) {
-  PrivateBrltty display;
-  ASSERT_TRUE(display.Ready());
   ProgramDriver run(kRadio);
   run.Then(InMenu(display, kFirst, "LnDn"), {})
       .Then(InMenu(display, kSecond, "Bot"), {})
@@ -95,7 +107,7 @@ TEST_F(BrailleProgram, TheDisplayShowsTheItemSaidAndItsKeysMoveAndChoose) {
   const std::string key = "paoquente77";
   for (size_t i = 0; i < key.size(); ++i) {
     run.Then(
-        [&display, &key, i] {
+        [this, &key, i] {
           // What is typed so far shows as blank cells, never as the key.
           if (i > 0) EXPECT_TRUE(display.WaitShown("")) << display.Shown();
           Press(display, "PassChar " + Hex(static_cast<unsigned char>(key[i])));
@@ -120,26 +132,19 @@ TEST_F(BrailleProgram, TheDisplayShowsTheItemSaidAndItsKeysMoveAndChoose) {
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(run.StepsDone(), 20);
   // The program has ended: BRLTTY shows its own screen again.
-  display.Send("Noop");
-  EXPECT_TRUE(display.WaitShown("no screen")) << display.Shown();
+  EXPECT_TRUE(GivenBack()) << display.Shown();
 }
 
 TEST_F(BrailleProgram, ADaemonKilledMidRunStopsNothingAndIsFoundAgain) {
-  PrivateBrltty display;
-  ASSERT_TRUE(display.Ready());
   ProgramDriver run(kRadio);
-  run.Then(
-         [&] {
-           ASSERT_TRUE(display.WaitShown(kFirst)) << display.Shown();
-           display.Kill();
-         },
-         ::Press(kKeyDown))
+  run.Then(AtFirst([&] { display.Kill(); }), ::Press(kKeyDown))
       .Then(
           [&] {
             // Still running, and answering the keyboard.
             EXPECT_TRUE(Highlighted(kSecond));
             ASSERT_TRUE(display.Restart());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the daemon is asked again at most once a second
+            // The daemon is asked again at most once a second.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
           },
           ::Press(kKeyDown))
       .Then(
@@ -154,24 +159,14 @@ TEST_F(BrailleProgram, ADaemonKilledMidRunStopsNothingAndIsFoundAgain) {
 }
 
 TEST_F(BrailleProgram, TheDisplayIsGivenBackWhenASignalEndsTheProgram) {
-  PrivateBrltty display;
-  ASSERT_TRUE(display.Ready());
   ProgramDriver run(kRadio);
-  run.Then(
-         [&] {
-           ASSERT_TRUE(display.WaitShown(kFirst)) << display.Shown();
-           PostMessage(kMsgEndSignal, SIGTERM);  // as the session's end sends it
-         },
-         {})
-      .Then([] {}, {});
+  // As the session's end sends it.
+  run.Then(AtFirst([] { PostMessage(kMsgEndSignal, SIGTERM); }), {}).Then([] {}, {});
   EXPECT_EQ(run.Run(), 128 + SIGTERM);
-  display.Send("Noop");
-  EXPECT_TRUE(display.WaitShown("no screen")) << display.Shown();
+  EXPECT_TRUE(GivenBack()) << display.Shown();
 }
 
 TEST_F(BrailleProgram, BrailleOffLeavesTheDisplayToBrltty) {
-  PrivateBrltty display;
-  ASSERT_TRUE(display.Ready());
   ProgramDriver run(kRadio, "BRAILLE=N\r\n");  // in section ZELNAR
   run.Then(
          [&] {

@@ -242,8 +242,18 @@ namespace {
 // out on it.
 class BrailleConsole : public ::testing::Test {
  protected:
-  void SetUp() override { UseHeadlessConsole(); }
+  void SetUp() override {
+    UseHeadlessConsole();
+    ASSERT_TRUE(daemon.Ready());
+  }
   void TearDown() override { ResetConsole(); }
+  // The display taken, showing a message.
+  void ShowMessage() {
+    StartBrailleDisplay();
+    SayFixedText(TextKind::kMessage, "Lista", true, "ZLLISTA", false);
+    ASSERT_TRUE(daemon.WaitShown("Lista")) << daemon.Shown();
+  }
+  PrivateBrltty daemon;
 };
 
 // Every code in the key queue after `ms` of pumping.
@@ -258,11 +268,7 @@ std::string QueuedAfter(int ms) {
 }
 
 TEST_F(BrailleConsole, KeysArriveAsTheKeyboardsCodes) {
-  PrivateBrltty daemon;
-  ASSERT_TRUE(daemon.Ready());
-  StartBrailleDisplay();
-  SayFixedText(TextKind::kMessage, "Lista", true, "ZLLISTA", false);
-  ASSERT_TRUE(daemon.WaitShown("Lista")) << daemon.Shown();
+  ShowMessage();
   for (const char* command : {"LnUp", "Bot", "KEY_ESCAPE", "PassChar 0xe7", "Return", "Route 1"}) {
     daemon.Send(command);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -272,8 +278,6 @@ TEST_F(BrailleConsole, KeysArriveAsTheKeyboardsCodes) {
 }
 
 TEST_F(BrailleConsole, ARoutingKeyOverTheItemIsEnter) {
-  PrivateBrltty daemon;
-  ASSERT_TRUE(daemon.Ready());
   StartBrailleDisplay();
   SayMenuItem(kItem, "", true);  // spelled: said by recorded letters, none here
   SayMenuItem(kItem, "", false);
@@ -285,11 +289,7 @@ TEST_F(BrailleConsole, ARoutingKeyOverTheItemIsEnter) {
 }
 
 TEST_F(BrailleConsole, AKeyFloodKeepsTheQueuesRule) {
-  PrivateBrltty daemon;
-  ASSERT_TRUE(daemon.Ready());
-  StartBrailleDisplay();
-  SayFixedText(TextKind::kMessage, "Lista", true, "ZLLISTA", false);
-  ASSERT_TRUE(daemon.WaitShown("Lista")) << daemon.Shown();
+  ShowMessage();
   // Fifty keys, as fast as BRLTTY takes them from its driver (one each
   // 40 ms or so), while the program does not look at its keys.
   for (int i = 0; i < 50; ++i) {
@@ -303,8 +303,6 @@ TEST_F(BrailleConsole, AKeyFloodKeepsTheQueuesRule) {
 }
 
 TEST_F(BrailleConsole, AnAnswerIsShownAfterItsQuestion) {
-  PrivateBrltty daemon;
-  ASSERT_TRUE(daemon.Ready());
   StartBrailleDisplay();
   SayFixedText(TextKind::kQuestion, "Confirma fim ? ", true, "ZLCONFIM", false);
   SayKey('n');
@@ -314,8 +312,6 @@ TEST_F(BrailleConsole, AnAnswerIsShownAfterItsQuestion) {
 }
 
 TEST_F(BrailleConsole, AHiddenKeyShowsAsBlankCellsWithTheCursorAfterThem) {
-  PrivateBrltty daemon;
-  ASSERT_TRUE(daemon.Ready());
   StartBrailleDisplay();
   HideText();
   EchoLine("abc", "c");
@@ -327,8 +323,6 @@ TEST_F(BrailleConsole, AHiddenKeyShowsAsBlankCellsWithTheCursorAfterThem) {
 }
 
 TEST_F(BrailleConsole, BrailleOffConnectsNothing) {
-  PrivateBrltty daemon;
-  ASSERT_TRUE(daemon.Ready());
   TempDir windows;
   windows.Write("TAVIRO.INI", "[ZELNAR]\r\nBRAILLE=N\r\n");
   ScopedEnv windir("WINDIR", windows.path());
