@@ -82,7 +82,7 @@ void StartBrailleDisplay() {
   gShown.clear();
   gItem = gGoesOn = false;
   gPosted = false;
-  OpenBraille(KeysWaiting);
+  OpenBraille(KeysWaiting, WindowSystemId());
   SetTextWatcher(Watch);
   if (!gExitHook) {
     std::atexit(Release);

@@ -11,7 +11,7 @@ void SelectBrailleBackend(std::string_view name) {
   gBackend = name == "none" ? NoBrailleBackend() : BrlapiBrailleBackend();
 }
 
-void OpenBraille(void (*keysWaiting)()) { Backend()->open(keysWaiting); }
+void OpenBraille(void (*keysWaiting)(), unsigned long window) { Backend()->open(keysWaiting, window); }
 bool BrailleConnected() { return Backend()->connected(); }
 int BrailleCells() { return Backend()->cells(); }
 void WriteBraille(std::string_view latin1, int cursor) { Backend()->write(latin1, cursor); }

@@ -26,11 +26,12 @@ struct BrailleKey {
 void SelectBrailleBackend(std::string_view name);
 
 // Starts the connection: the display is taken for this program while it is
-// in front (its virtual terminal, or the terminal window WINDOWID names) and
-// keys pressed on it are kept for ReadBrailleKey, which `keysWaiting` is
-// told about (on the connection's thread). Returns at once; a daemon that is
-// not there yet is asked again at the next text.
-void OpenBraille(void (*keysWaiting)());
+// in front (`window`: the X window it is seen in, platform/window.h
+// WindowSystemId; 0: its virtual console) and keys pressed on it are kept
+// for ReadBrailleKey, which `keysWaiting` is told about (on the connection's
+// thread). Returns at once; a daemon that is not there yet is asked again at
+// the next text.
+void OpenBraille(void (*keysWaiting)(), unsigned long window);
 // Whether a display is connected now.
 bool BrailleConnected();
 // The cells of the display (every row one after the other); 0 without one.

@@ -3,7 +3,7 @@
 #include "platform/braille.h"
 
 struct BrailleBackend {
-  void (*open)(void (*keysWaiting)());
+  void (*open)(void (*keysWaiting)(), unsigned long window);
   bool (*connected)();
   int (*cells)();
   void (*write)(std::string_view latin1, int cursor);

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -38,6 +39,7 @@ struct Connection {
   std::condition_variable released;
   int wake = -1;  // eventfd: the thread looks at its state again
   void (*keysWaiting)() = nullptr;
+  unsigned long window = 0;  // the X window the program is seen in, or 0
   // Set by the program.
   std::string text;
   int cursor = -1;
@@ -61,6 +63,24 @@ std::shared_ptr<Connection> gConnection;
 
 // BrlAPI reports a broken connection through this; the default aborts.
 void IgnoreException(brlapi_handle_t*, int, brlapi_packetType_t, const void*, size_t) {}
+
+// The virtual console (/dev/ttyN) this process runs on when the session does
+// not say it; 0 otherwise.
+int OwnVirtualConsole() {
+  if (std::getenv("WINDOWPATH") || std::getenv("XDG_VTNR")) return 0;
+  FILE* f = std::fopen("/proc/self/stat", "r");
+  if (!f) return 0;
+  char line[1024];
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  if (!read) return 0;
+  // The seventh field, after the command's name in parentheses.
+  const char* p = std::strrchr(line, ')');
+  unsigned long tty = 0;
+  if (!p || std::sscanf(p + 1, " %*c %*d %*d %*d %lu", &tty) != 1) return 0;
+  const unsigned major = (tty >> 8) & 0xFF, minor = (tty & 0xFF) | ((tty >> 12) & 0xFFF00);
+  return major == 4 && minor >= 1 && minor <= 63 ? int(minor) : 0;
+}
 
 // One connection's thread: owns the handle, the shown window of the text and
 // its start.
@@ -105,11 +125,14 @@ bool Link::Connect() {
   // The daemon without a display runs its "no braille" driver, 1 x 1 cells.
   bool display = brlapi__getDriverName(h_, driver, sizeof driver) >= 0 && std::strcmp(driver, "NoBraille") != 0 &&
                  brlapi__getDisplaySize(h_, &x, &y) >= 0 && x * y > 0;
-  // The path of the window in front: a terminal emulator names its own
-  // window; otherwise the virtual terminal (the library puts it first).
-  int window = 0;
-  if (const char* id = std::getenv("WINDOWID")) window = std::atoi(id);
-  if (display) display = brlapi__enterTtyModeWithPath(h_, window > 0 ? &window : nullptr, window > 0 ? 1 : 0, "") >= 0;
+  // The program's place in BRLTTY's tree of terminals: the library puts the
+  // virtual console of the session first (WINDOWPATH, XDG_VTNR); below it,
+  // the X window the program is seen in. A console session without those
+  // (sudo drops them) names its virtual console itself. The root alone (a
+  // terminal with neither) works where the tty cannot be told, as in a
+  // terminal emulator or tmux.
+  int path = c_->window ? int(c_->window) : OwnVirtualConsole();
+  if (display) display = brlapi__enterTtyModeWithPath(h_, path ? &path : nullptr, path ? 1 : 0, "") >= 0;
   if (!display) {
     brlapi__closeConnection(h_);
     h_ = nullptr;
@@ -289,7 +312,7 @@ void Link::Run() {
   c_->released.notify_all();
 }
 
-void Open(void (*keysWaiting)()) {
+void Open(void (*keysWaiting)(), unsigned long window) {
   if (gConnection) return;
   // A daemon gone away must not end the program when the library writes to it.
   signal(SIGPIPE, SIG_IGN);
@@ -297,6 +320,7 @@ void Open(void (*keysWaiting)()) {
   c->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (c->wake < 0) return;
   c->keysWaiting = keysWaiting;
+  c->window = window;
   gConnection = c;
   std::thread([c] { Link(c).Run(); }).detach();
 }

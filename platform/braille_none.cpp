@@ -2,7 +2,7 @@
 #include "platform/braille_backend.h"
 
 namespace {
-void Open(void (*)()) {}
+void Open(void (*)(), unsigned long) {}
 bool Connected() { return false; }
 int Cells() { return 0; }
 void Write(std::string_view, int) {}

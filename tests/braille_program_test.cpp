@@ -109,7 +109,9 @@ TEST_F(BrailleProgram, TheDisplayShowsTheItemSaidAndItsKeysMoveAndChoose) {
     run.Then(
         [this, &key, i] {
           // What is typed so far shows as blank cells, never as the key.
-          if (i > 0) EXPECT_TRUE(display.WaitShown("")) << display.Shown();
+          if (i > 0) {
+            EXPECT_TRUE(display.WaitShown("")) << display.Shown();
+          }
           Press(display, "PassChar " + Hex(static_cast<unsigned char>(key[i])));
         },
         {});

@@ -38,7 +38,7 @@ bool WaitConnected() {
 // The daemon up, and the display taken by the connection.
 bool Connect(PrivateBrltty& daemon) {
   if (!daemon.Ready()) return false;
-  OpenBraille(Told);
+  OpenBraille(Told, 0);
   return WaitConnected();
 }
 
@@ -197,7 +197,7 @@ TEST_F(Braille, ADaemonThatDiesIsAskedAgainAtTheNextText) {
 TEST_F(Braille, NoDaemonMeansNoDisplay) {
   PrivateBrltty daemon;  // names a port, but is never waited for: killed at once
   daemon.Kill();
-  OpenBraille(Told);
+  OpenBraille(Told, 0);
   WriteBraille(kItem, -1);
   SleepMs(200);
   EXPECT_FALSE(BrailleConnected());
@@ -217,7 +217,7 @@ TEST_F(Braille, ADaemonThatNeverAnswersHoldsNothingUp) {
   ScopedEnv host("BRLAPI_HOST", "127.0.0.1:" + std::to_string(ntohs(a.sin_port) - 4101));
   ScopedEnv auth("BRLAPI_AUTH", "none");
   int64_t start = NowMs();
-  OpenBraille(Told);
+  OpenBraille(Told, 0);
   for (int i = 0; i < 20; ++i) WriteBraille(kItem, i);
   CloseBraille(200);
   EXPECT_LT(NowMs() - start, 2000);
@@ -229,7 +229,7 @@ TEST_F(Braille, TheNoneBackendShowsNothing) {
   PrivateBrltty daemon;
   ASSERT_TRUE(daemon.Ready());
   SelectBrailleBackend("none");
-  OpenBraille(Told);
+  OpenBraille(Told, 0);
   WriteBraille(kItem, -1);
   SleepMs(300);
   EXPECT_FALSE(BrailleConnected());
