@@ -75,9 +75,11 @@ void PrivateBrltty::Start() {
   if (pid_ == 0) {
     std::freopen(log.c_str(), "a", stdout);
     std::freopen(log.c_str(), "a", stderr);
-    execlp("brltty", "brltty", "-b", "vr", "-d", device.c_str(), "-x", "no", "-s", "no", "-n", "-e", "-q", "-f",
-           "/dev/null", "-P", pidFile.c_str(), "-W", work.c_str(), "-U", updatable.c_str(), "-o", "alert-tunes=no",
-           "-A", api.c_str(), static_cast<char*>(nullptr));
+    // Debian keeps it in /usr/sbin, outside an ordinary user's PATH.
+    for (const char* program : {"brltty", "/usr/sbin/brltty", "/sbin/brltty"})
+      execlp(program, "brltty", "-b", "vr", "-d", device.c_str(), "-x", "no", "-s", "no", "-n", "-e", "-q", "-f",
+             "/dev/null", "-P", pidFile.c_str(), "-W", work.c_str(), "-U", updatable.c_str(), "-o", "alert-tunes=no",
+             "-A", api.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
 }
