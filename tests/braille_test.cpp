@@ -204,6 +204,18 @@ TEST_F(Braille, NoDaemonMeansNoDisplay) {
   EXPECT_EQ(BrailleCells(), 0);
 }
 
+TEST_F(Braille, ADaemonWithoutADisplayMeansNoDisplay) {
+  PrivateBrltty daemon(0);  // its "no braille" driver reports a display of 1 x 1
+  ASSERT_TRUE(daemon.Ready());
+  // BrlAPI closes the connections that come while its driver starts.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  OpenBraille(Told, 0);
+  WriteBraille(kItem, -1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(BrailleConnected());
+  EXPECT_EQ(BrailleCells(), 0);
+}
+
 TEST_F(Braille, ADaemonThatNeverAnswersHoldsNothingUp) {
   // A socket that takes the connection and never says a word.
   int s = socket(AF_INET, SOCK_STREAM, 0);

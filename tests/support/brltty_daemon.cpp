@@ -71,13 +71,14 @@ void PrivateBrltty::Start() {
   std::string work = dir_.path() + "/work", updatable = dir_.path() + "/updatable", pidFile = dir_.path() + "/brltty.pid";
   std::string api = "host=127.0.0.1:" + std::to_string(port_) + ",auth=none";
   std::string device = "server:" + socket_;
+  const char* driver = cells_ > 0 ? "vr" : "no";
   pid_ = fork();
   if (pid_ == 0) {
     std::freopen(log.c_str(), "a", stdout);
     std::freopen(log.c_str(), "a", stderr);
     // Debian keeps it in /usr/sbin, outside an ordinary user's PATH.
     for (const char* program : {"brltty", "/usr/sbin/brltty", "/sbin/brltty"})
-      execlp(program, "brltty", "-b", "vr", "-d", device.c_str(), "-x", "no", "-s", "no", "-n", "-e", "-q", "-f",
+      execlp(program, "brltty", "-b", driver, "-d", device.c_str(), "-x", "no", "-s", "no", "-n", "-e", "-q", "-f",
              "/dev/null", "-P", pidFile.c_str(), "-W", work.c_str(), "-U", updatable.c_str(), "-o", "alert-tunes=no",
              "-A", api.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -86,6 +87,7 @@ void PrivateBrltty::Start() {
 
 bool PrivateBrltty::Ready() {
   int64_t end = NowMs() + 10000;
+  if (cells_ == 0) return ApiListening(end);
   while (fd_ < 0) {
     if (NowMs() > end || pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) == pid_) return false;
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -113,6 +115,10 @@ bool PrivateBrltty::Ready() {
                            [&] { return !shown_.empty(); }))
       return false;
   }
+  return ApiListening(end);
+}
+
+bool PrivateBrltty::ApiListening(int64_t end) {
   // BrlAPI answers once its port takes connections.
   while (NowMs() < end) {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

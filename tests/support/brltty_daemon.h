@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 
 class PrivateBrltty {
  public:
+  // cells 0: BRLTTY without a display (its "no braille" driver).
   explicit PrivateBrltty(int cells = 40);
   ~PrivateBrltty();
   PrivateBrltty(const PrivateBrltty&) = delete;
@@ -44,6 +46,7 @@ class PrivateBrltty {
 
  private:
   void Start();
+  bool ApiListening(int64_t end);
   void Reader(int fd);
   void StopDisplay();
 
