@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/sapi4.h"
 #include "platform/spvoice.h"
@@ -24,6 +25,8 @@ int gModes = 3;
 bool gRegisterFails = false, gAttributesFail = false, gTextDataFails = false;
 TtsNotifySink* gSink = nullptr;
 TtsBufNotifySink* gBufferSink = nullptr;
+// The fixed waits skipped from gWaitsBefore to the last audio reset.
+int64_t gWaitsBefore = 0, gWaitedBeforeReset = -1;
 
 template <typename Base>
 struct Counted : Base {
@@ -72,6 +75,7 @@ struct Central : Counted<TtsCentral> {
   }
   int AudioReset() override {
     gCalls.push_back("AudioReset");
+    gWaitedBeforeReset = SkippedMs() - gWaitsBefore;
     return 0;
   }
   int QueryAttributes(TtsAttributes** a) override {
@@ -250,7 +254,8 @@ TEST_F(EnginesTest, Sapi4SendsTrimmedTextsAndADigitWithAFullStop) {
   EngineSpeak("   ");
   EngineSpeak("");
   EngineSpeak(" Ol\xE1, 25 ");
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"TextData 5. 3", "TextData Ol\xE1, 25 8"}));
+  EngineSpeak("0");
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"TextData 5. 3", "TextData Ol\xE1, 25 8", "TextData 0. 3"}));
 }
 
 TEST_F(EnginesTest, Sapi4QueuedOnlyIgnoresSoundStillPlaying) {
@@ -278,8 +283,11 @@ TEST_F(EnginesTest, Sapi4StopResetsAudioOnlyWhilePlaying) {
   EXPECT_FALSE(EngineBusy(false));
   gBufferSink->TextDataStarted(0);
   gSink->AudioStart(0);
+  gWaitsBefore = SkippedMs();
   EngineStop();
   EXPECT_NE(FindCall(gCalls, "AudioReset"), std::string::npos);
+  EXPECT_EQ(gWaitedBeforeReset, 50);  // the engine's last sound ends before the reset
+  EXPECT_EQ(SkippedMs() - gWaitsBefore, 200);
   EXPECT_FALSE(EngineBusy(false));
 }
 

@@ -299,6 +299,17 @@ TEST(NetshNm, AWpa3OnlyNetworkGetsSae) {
   EXPECT_EQ(Call(calls[3].end() - 2, calls[3].end()), (Call{"wifi-sec.key-mgmt", "sae"}));
 }
 
+// SAE alone would shut out the older drivers that know only the pre-shared key.
+TEST(NetshNm, ARouterOfferingWpa2AndWpa3KeepsThePreSharedKey) {
+  FakeNm nm;
+  nm.Answer("wifi-list.out", "no:526564653A446F6973:E4\\:8D\\:8C\\:71\\:33\\:02:Infra:1:18:WPA2 WPA3\n");
+  std::string xml = nm.Write("zelnar.xml", ProfileXml("Rede:Dois", "chave-dois-2024"));
+  EXPECT_EQ(nm.Run({"wlan", "add", "profile", "filename=" + xml}).status, 0);
+  std::vector<Call> calls = nm.Calls();
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_EQ(Call(calls[3].end() - 2, calls[3].end()), (Call{"wifi-sec.key-mgmt", "wpa-psk"}));
+}
+
 // A key typed again for a network another tool saved: the connection we
 // added with it is the one started.
 TEST(NetshNm, ConnectPrefersTheConnectionWeAdded) {
@@ -395,11 +406,14 @@ TEST(NetshNm, RadioSwitchedOff) {
 }
 
 TEST(NetshNm, TheUsableOfTwoAdaptersIsTheInterface) {
-  FakeNm nm;
-  nm.Answer("devices.out", "wlp1s0:wifi:unavailable:\nwlx00c0ca:wifi:disconnected:\n");
-  nm.Out({"wlan", "show", "networks", "mode=bssid"});
-  EXPECT_EQ(nm.Calls().back(), (Call{"-t", "-f", "ACTIVE,SSID-HEX,BSSID,MODE,CHAN,SIGNAL,SECURITY", "device", "wifi",
-                                     "list", "--rescan", "no", "ifname", "wlx00c0ca"}));
+  for (const std::string state : {"unavailable", "unmanaged"}) {
+    FakeNm nm;
+    nm.Answer("devices.out", "wlp1s0:wifi:" + state + ":\nwlx00c0ca:wifi:disconnected:\n");
+    nm.Out({"wlan", "show", "networks", "mode=bssid"});
+    EXPECT_EQ(nm.Calls().back(), (Call{"-t", "-f", "ACTIVE,SSID-HEX,BSSID,MODE,CHAN,SIGNAL,SECURITY", "device", "wifi",
+                                       "list", "--rescan", "no", "ifname", "wlx00c0ca"}))
+        << state;
+  }
 }
 
 TEST(NetshNm, NoWifiDevice) {

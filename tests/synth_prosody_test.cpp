@@ -107,6 +107,13 @@ TEST_F(SynthProsody, DurationsWithTheRateAndTheStress) {
             (Lines{";casa", "a 80 50 230", "a 116 80 230", "a 116 50 230", ""}));
 }
 
+// The end point goes on the word's last phoneme, not on every one after the stress.
+TEST_F(SynthProsody, PhonemesAfterTheStressGetNoPointUntilTheWordsEnd) {
+  ASSERT_TRUE(LoadWith(""));
+  EXPECT_EQ(synth::Prosody({";519|casas", "a", ">a", "a", "a", ""}, 1.0, 1.0),
+            (Lines{";casas", "a 100 50 230", "a 145 80 23", "a 145", "a 145 50 207", ""}));
+}
+
 TEST_F(SynthProsody, LongWordsShortenBeforeTheirStress) {
   ASSERT_TRUE(LoadWith(""));
   EXPECT_EQ(synth::Prosody({";555|abcdefghi", "a", ">a", ""}, 1.0, 1.0), (Lines{";abcdefghi", "a 90 50 230", "a 145 80 230", ""}));

@@ -57,6 +57,9 @@ TEST_F(SynthText, Ordinals) {
   EXPECT_EQ(synth::Normalise("2\xAA"), "segunda ");
   EXPECT_EQ(synth::Normalise("3as."), "terceiras ");
   EXPECT_EQ(synth::Normalise("2500\xBA"), "dois mil e quinhentos ");
+  // From 2000 on an ordinal is read as the cardinal; 1999 is the last ordinal.
+  EXPECT_EQ(synth::Normalise("2000\xBA"), "dois mil  ");
+  EXPECT_EQ(synth::Normalise("1999\xBA"), "mil\xE9simo nongent\xE9simo nonag\xE9simo nono ");
   EXPECT_EQ(synth::Ordinal('m', 21), "vig\xE9simo primeiro");
   EXPECT_EQ(synth::Ordinal('m', 1121), "mil\xE9simo cent\xE9simo vig\xE9simo primeiro");
 }
