@@ -42,22 +42,32 @@ constexpr milliseconds kReplyLimit{3000};
 
 // `call` on a thread of its own, waited for at most `limit`: nothing when it
 // has not come back. It must own what it uses, since it may outlive the wait.
-template <class T, class F>
-std::optional<T> Within(milliseconds limit, F call) {
+// What it gives back after the wait gave up goes to `late` (a connection that
+// nobody will use is closed there), instead of being lost.
+template <class T, class F, class L>
+std::optional<T> Within(milliseconds limit, F call, L late) {
   struct Shared {
     std::mutex m;
     std::condition_variable done;
     std::optional<T> result;
+    bool abandoned = false;
   };
   auto shared = std::make_shared<Shared>();
-  std::thread([shared, call = std::move(call)]() mutable {
+  std::thread([shared, call = std::move(call), late = std::move(late)]() mutable {
     T value = call();
-    std::lock_guard<std::mutex> lock(shared->m);
-    shared->result = std::move(value);
-    shared->done.notify_all();
+    {
+      std::lock_guard<std::mutex> lock(shared->m);
+      if (!shared->abandoned) {
+        shared->result = std::move(value);
+        shared->done.notify_all();
+        return;
+      }
+    }
+    late(value);
   }).detach();
   std::unique_lock<std::mutex> lock(shared->m);
   shared->done.wait_for(lock, limit, [&] { return shared->result.has_value(); });
+  if (!shared->result) shared->abandoned = true;
   return shared->result;
 }
 
@@ -110,7 +120,9 @@ class SpeechdVoice : public SpVoice {
     Forget();
   }
   ~SpeechdVoice() override {
-    if (Ask([c = c_] { return spd_cancel(c); })) Ask([c = c_] { return spd_close(c), 0; });
+    // A close left behind must not be closed again when it comes back.
+    if (Ask([c = c_] { return spd_cancel(c); }))
+      Within<int>(kReplyLimit, [c = c_] { return spd_close(c), 0; }, [](int) {});
   }
   bool SetEventInterests(int) override { return true; }
   int VoiceCount() override { return static_cast<int>(voices_.size()); }
@@ -172,7 +184,9 @@ class SpeechdVoice : public SpVoice {
   template <class F>
   std::optional<int> Ask(F call) {
     if (dead_) return std::nullopt;
-    std::optional<int> result = Within<int>(kReplyLimit, std::move(call));
+    // Once this call is left behind nothing else uses the connection: it is
+    // closed when the call comes back, if ever.
+    std::optional<int> result = Within<int>(kReplyLimit, std::move(call), [c = c_](int) { spd_close(c); });
     if (!result) {
       dead_ = true;
       std::lock_guard<std::mutex> lock(gMutex);
@@ -208,9 +222,12 @@ std::unique_ptr<SpVoice> CreateSpeechdSpVoice() {
     SPDConnection* c = spd_open2("zelnar", "main", nullptr, SPD_MODE_THREADED, nullptr, ownAddress ? 0 : 1, &error);
     std::free(error);
     return c;
+  }, [](SPDConnection* c) {
+    if (c) spd_close(c);
   });
   if (!c || !*c) return nullptr;
-  // A daemon that does not answer here is left with its connection.
+  // A daemon that does not answer here is left, and its connection closed
+  // when the list comes back, if ever.
   std::optional<std::vector<std::string>> voices = Within<std::vector<std::string>>(kListLimit, [c = *c] {
     c->callback_begin = Begun;
     c->callback_end = Ended;
@@ -228,7 +245,7 @@ std::unique_ptr<SpVoice> CreateSpeechdSpVoice() {
     }
     brazilian.insert(brazilian.end(), others.begin(), others.end());
     return brazilian;
-  });
+  }, [c = *c](const std::vector<std::string>&) { spd_close(c); });
   if (!voices) return nullptr;
   return std::make_unique<SpeechdVoice>(*c, std::move(*voices));
 }

@@ -53,7 +53,10 @@ bool InitVideo() {
 std::string FontFile(const std::string& face, bool anyFamily) {
   if (!FcInit()) return {};
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(face.c_str()));
-  if (!pattern) return {};
+  if (!pattern) {
+    FcFini();
+    return {};
+  }
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
@@ -69,6 +72,9 @@ std::string FontFile(const std::string& face, bool anyFamily) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  // The configuration FcInit loaded is not needed once the file is known:
+  // kept, it would stay allocated for the rest of the run.
+  FcFini();
   return file;
 }
 

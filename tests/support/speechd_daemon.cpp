@@ -1,11 +1,14 @@
 #include "tests/support/speechd_daemon.h"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/clock.h"
 
@@ -36,9 +39,25 @@ PrivateSpeechd::PrivateSpeechd() {
 
 PrivateSpeechd::~PrivateSpeechd() { Kill(); }
 
+namespace {
+// The daemon's socket file is there from its bind, a moment before it
+// listens: a connect in between is refused, and a client would take the
+// daemon for absent. It is ready once a connect succeeds.
+bool Listening(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return ok;
+}
+}  // namespace
+
 bool PrivateSpeechd::Ready() {
   int64_t end = NowMs() + 20000;
-  while (access(socket_.c_str(), F_OK) != 0) {
+  while (!Listening(socket_)) {
     if (NowMs() > end || pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) == pid_) return false;
     SleepMs(50);
   }

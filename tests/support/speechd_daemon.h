@@ -16,8 +16,8 @@ class PrivateSpeechd {
   ~PrivateSpeechd();
   PrivateSpeechd(const PrivateSpeechd&) = delete;
   PrivateSpeechd& operator=(const PrivateSpeechd&) = delete;
-  // Waits at most 20 seconds for the daemon's socket, which it makes once its
-  // output module is up.
+  // Waits at most 20 seconds until the daemon takes connections on its
+  // socket, which it makes once its output module is up.
   bool Ready();
   void Kill();
   // Stops the daemon where it stands: it keeps its socket and answers nothing.
