@@ -303,3 +303,5 @@ void ConnectNetwork(std::string_view raw) {
   gRefusedKeys.erase(name);
   SayMessage(success ? (connected ? "ZLDESCON" : "ZLESTABE") : "ZLSUCESS");
 }
+
+void ResetConnectState() { gRefusedKeys.clear(); }

@@ -143,12 +143,20 @@ TEST_F(Terminal, ClosingTheTerminalEndsTheProgram) {
   ASSERT_FALSE(pid.empty());
   ShellOutput(server_ + " kill-server");  // the terminal hangs up
   server_.clear();
-  bool ended = false;
-  for (int i = 0; i < 100 && !ended; ++i) {
-    ended = ShellOutput("kill -0 " + pid + " 2>/dev/null || echo gone") == "gone\n";
-    if (!ended) usleep(50000);
+  // The hang-up ends the shell too, often before the program: the program is
+  // then left to a parent that may never collect it, a zombie that kill -0
+  // still finds. A zombie has ended.
+  auto ended = [&pid] {
+    std::string stat = ReadFileBytes("/proc/" + pid + "/stat");
+    size_t paren = stat.rfind(") ");
+    return stat.empty() || (paren != std::string::npos && stat[paren + 2] == 'Z');
+  };
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    gone = ended();
+    if (!gone) usleep(50000);
   }
-  EXPECT_TRUE(ended);
-  if (!ended) ShellOutput("kill -9 " + pid);
+  EXPECT_TRUE(gone);
+  if (!gone) ShellOutput("kill -9 " + pid);
 }
 }  // namespace

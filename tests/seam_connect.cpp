@@ -89,6 +89,7 @@ class Connect : public ::testing::Test {
     gCalls.clear();
     gLines.clear();
     gOpenNetworks.clear();
+    ResetConnectState();
     std::string netsh = bin_.Write("netsh", kFakeNetsh);
     chmod(netsh.c_str(), 0755);
     mkdir((sound_.path() + "/som").c_str(), 0755);

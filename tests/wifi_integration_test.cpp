@@ -29,6 +29,7 @@ class Wifi : public ::testing::Test {
   void SetUp() override {
     if (access((kBuild + "/netsh").c_str(), X_OK) != 0) GTEST_SKIP() << "build/netsh is not built";
     ResetMessages();
+    ResetConnectState();
     UseHeadlessConsole();
     mkdir((dir_.path() + "/som").c_str(), 0700);
     StartSpeech(0, dir_.path() + "/som");
