@@ -109,9 +109,10 @@ TEST(Soak, PassesOfTheMainCycleGrowNothing) {
   // Each pass, at the waits for a key: in the menu the open network is
   // chosen by its letter, which connects it; in the menu again it is chosen
   // again, which disconnects it; in the menu again ESC, and at "Confirma fim ?"
-  // the answer n. Each result is checked in the menu that follows it: the
-  // program's sentence and the list's word for the network. The keys follow
-  // what the screen shows, so a slow moment cannot put them out of step.
+  // the answer n. Each result is checked in the list that follows it, scanned
+  // afresh from the radio: the network is, then is no longer, connected. The
+  // keys follow what the screen shows, so a slow moment cannot put them out of
+  // step.
   enum class Next { kConnect, kDisconnect, kLeave } next = Next::kConnect;
   auto choose = [] {
     InjectText("b");
@@ -136,13 +137,13 @@ TEST(Soak, PassesOfTheMainCycleGrowNothing) {
         next = Next::kDisconnect;
         break;
       case Next::kDisconnect:
-        if (Contains(screen, "Conex\xE3o estabelecida") && Contains(screen, "Biblioteca, conectado")) ++connected;
+        if (Contains(screen, "Biblioteca, conectado, sinal 40%")) ++connected;
         else ADD_FAILURE() << "pass " << passes << ": no connection\n" << screen;
         choose();
         next = Next::kLeave;
         break;
       case Next::kLeave:
-        if (Contains(screen, "Rede desconectada") && !Contains(screen, "Biblioteca, conectado")) ++disconnected;
+        if (Contains(screen, "Biblioteca, sinal 40%")) ++disconnected;
         else ADD_FAILURE() << "pass " << passes << ": not disconnected\n" << screen;
         InjectKeyPress(kKeyEscape, 27);
         next = Next::kConnect;

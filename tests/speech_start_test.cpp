@@ -186,6 +186,11 @@ TEST_F(SpeechStart, SettingReaders) {
   EXPECT_FALSE(SettingYes(""));
 }
 
+// The forked child of a death test leaves without the exit handlers: they
+// would wait for threads that only the parent has (the espeak-ng worker an
+// earlier test started), for ever.
+void LeaveAtOnce(int code) { std::_Exit(code); }
+
 TEST_F(SpeechStart, TranslatorFailureIsReportedHeardAndEndsWithItsCode) {
   TempDir out;
   std::string report = out.path() + "/screen.txt", heard = out.path() + "/heard.raw";
@@ -196,6 +201,7 @@ TEST_F(SpeechStart, TranslatorFailureIsReportedHeardAndEndsWithItsCode) {
   EXPECT_EXIT(
       {
         UseHeadlessConsole();
+        SetConsoleExitAction(LeaveAtOnce);
         // When the program waits for a key: the screen and what sounded are
         // saved, then Enter.
         SetHeadlessIdleHook([&] {
@@ -232,6 +238,7 @@ TEST_F(SpeechStart, AnEmptyIndexIsAStartFailure) {
   EXPECT_EXIT(
       {
         UseHeadlessConsole();
+        SetConsoleExitAction(LeaveAtOnce);
         SetHeadlessIdleHook([] { InjectText("\r"); });
         StartSpeech(0, "C:\\som");
         std::_Exit(3);
