@@ -184,8 +184,16 @@ class Timed {
     double bytesPerSecond = double(format_.sampleRate) * format_.channels * (format_.bits / 8);  // no overflow
     double seconds = static_cast<double>(h->length) / bytesPerSecond * TimeScale();
     Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    queue_.push_back(Item{h, format_, start, end});
     lastEnd_ = end;
+    if (queue_.empty() && end <= now) {
+      // A block that lasts no time (no time scale) is over as it is written:
+      // done here, as the worker would, without handing it over (on a busy
+      // machine each hand-over costs more than the block's conversion).
+      if (!path_.empty()) sink_.Append(Item{h, format_, start, end}, h->length, start);
+      Done(h);
+      return;
+    }
+    queue_.push_back(Item{h, format_, start, end});
     cv_.notify_all();
   }
   void Reset() {
