@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Speaking rate and pitch of the recorded-voice translator at each speed.
 
-    bench/voice_rate.py BUILD_DIR [SPEED...]
+    bench/voice_rate.py BUILD_DIR [--numbers] [SPEED...]
 
 For every speed (1 to 5 by default) the three test sentences are said by
 zelnar-say --wav with the installation's TAVIRO.INI set to that speed, and
@@ -20,6 +20,13 @@ import tempfile
 import wave
 
 # Each sentence with the syllables heard: its words, and the marks' names.
+# With --numbers, sentences whose numbers are written in digits: said by the
+# recorded number words and the mark "por cento", which speeds 4 and 5 scale.
+NUMBER_SENTENCES = [
+    ("Sinal de 88%, rede segura.", 3 + 6 + 3 + 3 + 5 + 2),
+    ("A senha tem 12 caracteres; faltam 3.", 4 + 2 + 4 + 6 + 2 + 1 + 2),
+    ("Conectado a 54 redes em 25 minutos.", 5 + 6 + 3 + 5 + 3 + 2),
+]
 SENTENCES = [
     ("Conexão estabelecida com a rede Café Central.", 17 + 2),
     ("A chave de segurança tem doze caracteres; digite com cuidado.", 22 + 6 + 2),
@@ -92,7 +99,12 @@ def median_pitch(rate, data):
 
 def main():
     build = sys.argv[1]
-    speeds = [int(s) for s in sys.argv[2:]] or [1, 2, 3, 4, 5]
+    args = sys.argv[2:]
+    sentences = SENTENCES
+    if args and args[0] == "--numbers":
+        sentences = NUMBER_SENTENCES
+        args = args[1:]
+    speeds = [int(s) for s in args] or [1, 2, 3, 4, 5]
     ini_path = os.path.join(build, "drives", "c", "windows", "TAVIRO.INI")
     ini = open(ini_path, "rb").read().decode("latin-1")
     with tempfile.TemporaryDirectory() as tmp:
@@ -103,7 +115,7 @@ def main():
             open(os.path.join(windir, "TAVIRO.INI"), "wb").write("\r\n".join(lines).encode("latin-1"))
             env = dict(os.environ, WINDIR=windir, ZELNAR_DRIVES=os.path.join(build, "drives"))
             row = []
-            for n, (text, syllables) in enumerate(SENTENCES, 1):
+            for n, (text, syllables) in enumerate(sentences, 1):
                 out = os.path.join(tmp, "s%d_%d.wav" % (speed, n))
                 subprocess.run([os.path.join(build, "zelnar-say"), "--wav", out, text], env=env, check=True)
                 rate, data = read(out)
