@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # bench/voice_joins.py BUILD_DIR
 # Envelope at the end of every shortened (unstressed, cut) segment of DIFONES3,
-# as the player plays it with CORTEFON3=400, SOBRAFON3=700: before (zero
+# as the player plays it with CORTEFON3=400, SOBRAFON3=550: before (zero
 # crossing only) and after (zero crossing + 3 ms fade).
 import struct, math, sys
 base = sys.argv[1] + '/drives/c/kelmar/som/difones/DIFONES3'
@@ -22,7 +22,7 @@ rows = {'before': [], 'after': []}
 for i in range(0, len(ind), 15):
     n = ind[i]; name = ind[i+1:i+1+n]; L, off = struct.unpack('<HI', ind[i+9:i+15])
     if n < 3: continue
-    keep = max(L - 400, min(L, 700))
+    keep = max(L - 400, min(L, 550))
     if keep >= L: continue
     x = dat[off:off+L]
     k = zc(x, keep)
