@@ -327,7 +327,7 @@ std::string Feminine(int64_t value) {
 }
 
 // A time such as 8h, 23h or 8h30 (an "min" after the minutes allowed):
-// "oito horas", "vinte e três horas", "oito e trinta".
+// "oito horas", "vinte e tr\xEAs horas", "oito e trinta".
 bool ReadTime(std::string_view t, size_t& pos, std::string& out) {
   size_t i = pos, n = t.size();
   int hours = 0, digits = 0;
@@ -554,8 +554,10 @@ std::string Normalise(std::string_view text) {
       std::string w = ReadWord(t, pos);
       std::string expansion;
       const bool stop = pos + 1 < n && t[pos] == '.' && t[pos + 1] == ' ';
-      if (pos - start == 1 && (c == 'n' || c == 'N') && (At(t, pos) == 0xBA || At(t, pos) == 0xB0 || (At(t, pos) == '.' && At(t, pos + 1) == 0xBA))) {
-        out += "n\xFAmero";  // n.º, nº
+      // "n.\xBA", "n\xBA" or "n\xB0" (the ordinal or the degree sign): "n\xFAmero".
+      const unsigned char sign = At(t, pos) == '.' ? At(t, pos + 1) : At(t, pos);
+      if (pos - start == 1 && (c == 'n' || c == 'N') && (sign == 0xBA || (sign == 0xB0 && At(t, pos) != '.'))) {
+        out += "n\xFAmero";
         pos += At(t, pos) == '.' ? 2 : 1;
         continue;
       }
@@ -564,7 +566,7 @@ std::string Normalise(std::string_view text) {
         continue;
       }
       if (stop && pos - start == 1 && IsUpper(c) && IsUpper(At(t, pos + 2)) && AfterName(t, start)) {
-        out += SymbolName(c);  // an initial inside a name: "João R. Silva"
+        out += SymbolName(c);  // an initial inside a name: "Jo\xE3o R. Silva"
         ++pos;
         continue;
       }
