@@ -9,7 +9,8 @@
 
 std::vector<uint8_t> TimeStretch(const uint8_t* data, int bytes, int sampleRate, int bits, double tempo) {
   const int width = bits / 8;
-  if (!data || bytes < width || tempo <= 1.0 || (bits != 8 && bits != 16)) return std::vector<uint8_t>(data, data + std::max(bytes, 0));
+  if (!data || bytes <= 0) return {};
+  if (bytes < width || tempo <= 1.0 || (bits != 8 && bits != 16)) return std::vector<uint8_t>(data, data + bytes);
   const size_t frames = static_cast<size_t>(bytes / width);
   std::vector<float> in(frames);
   for (size_t i = 0; i < frames; ++i)
