@@ -8,7 +8,10 @@ our MBROLA library, the pieces handed to the WAV output, the conversion to
 22,050 Hz and the file) and written by `espeak-ng -v pt-br -w` in the same
 run, each ROUNDS times (default 5), alternating. Printed: the best wall time
 and the processor time (user + system) of each, and the seconds of speech
-written. The target: the synthesizer no slower than espeak-ng.
+written. The target: the synthesizer no slower than espeak-ng. A third row,
+the synthesizer into the silent output (ZELNAR_AUDIO=null, no conversion and
+no file), tells the synthesis and the hand-over of its pieces from the
+conversion to 22,050 Hz and the writing.
 """
 import os
 import resource
@@ -39,7 +42,8 @@ def main():
     source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     corpus = os.path.join(source, "voice", "corpus.txt")
     env = dict(os.environ, ZELNAR_DRIVES=os.path.join(build, "drives"))
-    best = {"synth": (1e9, 1e9), "espeak-ng": (1e9, 1e9)}
+    best = {"synth": (1e9, 1e9), "espeak-ng": (1e9, 1e9), "synth, no file": (1e9, 1e9)}
+    silent = dict(env, ZELNAR_AUDIO="null", ZELNAR_TIME_SCALE="0")
     with tempfile.TemporaryDirectory() as tmp:
         ours, theirs = os.path.join(tmp, "z.wav"), os.path.join(tmp, "e.wav")
         for _ in range(rounds):
@@ -48,9 +52,13 @@ def main():
             best["synth"] = (min(best["synth"][0], w), min(best["synth"][1], c))
             w, c = run(["espeak-ng", "-v", "pt-br", "-w", theirs, "-f", corpus])
             best["espeak-ng"] = (min(best["espeak-ng"][0], w), min(best["espeak-ng"][1], c))
+            with open(corpus, "rb") as text:
+                w, c = run([os.path.join(build, "zelnar-say"), "--engine", "3"], stdin=text, env=silent)
+            best["synth, no file"] = (min(best["synth, no file"][0], w), min(best["synth, no file"][1], c))
         spoken = {"synth": seconds(ours), "espeak-ng": seconds(theirs)}
+    spoken["synth, no file"] = spoken["synth"]
     for name, (w, c) in best.items():
-        print("%-10s wall %5.2f s  processor %5.2f s  for %6.1f s of sound" % (name, w, c, spoken[name]))
+        print("%-15s wall %5.2f s  processor %5.2f s  for %6.1f s of sound" % (name, w, c, spoken[name]))
 
 
 if __name__ == "__main__":
