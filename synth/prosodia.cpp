@@ -231,16 +231,16 @@ std::string TokenOf(const std::string& line) { return line.size() > 4 ? UpperLat
 bool IsQue(const std::string& token) { return token == "QUE" || token == "QU\xCA"; }
 
 // Whether the phrase whose words start at `first` opens with a question word:
-// a word of class QW, "que", "o que" or "por que", after any conjunctions
-// other than "que" ("E onde fica?").
+// a word of class QW, "que" or "o que", after any conjunctions other than
+// "que" and prepositions ("E onde fica?", "De onde", "Por que", "Com quem").
 bool OpensWithQuestionWord(const std::vector<const std::string*>& lines, const std::vector<std::string>& classes,
                            size_t first) {
   size_t i = first;
-  while (i < lines.size() && classes[i] == "CJ" && !IsQue(TokenOf(*lines[i]))) ++i;
+  while (i < lines.size() && ((classes[i] == "CJ" && !IsQue(TokenOf(*lines[i]))) || classes[i] == "PR")) ++i;
   if (i >= lines.size()) return false;
   const std::string word = TokenOf(*lines[i]);
   if (classes[i] == "QW" || IsQue(word)) return true;
-  return (word == "O" || word == "POR") && i + 1 < lines.size() && IsQue(TokenOf(*lines[i + 1]));
+  return word == "O" && i + 1 < lines.size() && IsQue(TokenOf(*lines[i + 1]));
 }
 
 // The classes the pitch rules see. The three-class window cannot see a

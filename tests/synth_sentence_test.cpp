@@ -102,6 +102,17 @@ TEST_F(SynthSentence, AQuestionWithAQuestionWordFallsAtItsEnd) {
                    "_ 360 50 84", ";", "_ 48 50 130", "", "_ 48"}));
 }
 
+TEST_F(SynthSentence, AQuestionWordAfterAPrepositionOrAConjunctionCounts) {
+  // The last word's points: start, stress, end.
+  auto last3 = [](const std::string& text) {
+    std::vector<int> p = PitchPoints(text);
+    return std::vector<int>(p.end() - 5, p.end() - 2);  // before the two pauses
+  };
+  EXPECT_EQ(last3("De onde veio?"), (std::vector<int>{140, 104, 84}));
+  EXPECT_EQ(last3("E quem ligou?"), last3("Quem ligou?"));
+  EXPECT_EQ(last3("De novo veio?"), (std::vector<int>{130, 179, 179}));  // no question word: it rises
+}
+
 TEST_F(SynthSentence, AYesNoQuestionRisesAndStaysHigh) {
   EXPECT_EQ(PitchPoints("A rede caiu?"), (std::vector<int>{130, 122, 122, 140, 130, 130, 179, 179, 179, 130}));
 }
