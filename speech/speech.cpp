@@ -22,6 +22,7 @@ bool gEngineActive = false;
 EngineChoice gEngine;
 bool gEnginePending = true;
 int gPauseFullStop = 0, gPauseComma = 0, gPauseColon = 0;
+bool gSayMarks = true;
 uint8_t gClick[44 + 256];
 std::string gPhonetic;
 
@@ -59,6 +60,11 @@ void ReadSpeedSettings() {
   SetDiphoneTiming(cut, floor, pause);
   SetQuickFlag(quick);
   SetCutFlag(cutSpeech);
+  // Above the natural speed (3) the recorded words, marks and letters, which
+  // are recorded once, are time-scaled as much as the speed's diphones are
+  // faster than speed 3's.
+  static constexpr double kTempo[6] = {1.0, 1.0, 1.0, 1.0, 1.3, 1.69};
+  SetTempo(kTempo[gSpeed >= 1 && gSpeed <= 5 ? gSpeed : 3]);
   gPauseFullStop = Clamped(WholeOr(Sintetizador("PAUSAPONTO"), 250), 0, kMostPunctuationPause);
   gPauseComma = Clamped(WholeOr(Sintetizador("PAUSAVIRG"), 150), 0, kMostPunctuationPause);
   gPauseColon = Clamped(WholeOr(Sintetizador("PAUSADOISPONTOS"), 200), 0, kMostPunctuationPause);
@@ -118,6 +124,7 @@ void ResetSpeechModule() {
   gEngine = EngineChoice{};
   gEnginePending = true;
   gPauseFullStop = gPauseComma = gPauseColon = 0;
+  gSayMarks = true;
   gPhonetic.clear();
   SetCutRequest(false);
   FillClick();
@@ -128,6 +135,9 @@ void StartSpeech(int speed, std::string_view soundDirectory) {
   if (speed < 1 || speed > 5) speed = 3;
   gSpeed = speed;
   ReadSpeedSettings();
+  // Only N turns the marks' names off: the default says them.
+  std::string marks = ReadSetting("TRADUTOR", "PONTUACAO");
+  gSayMarks = marks.empty() || (marks[0] != 'N' && marks[0] != 'n');
 
   int code = StartTranslator();
   if (code != 0) {
@@ -179,6 +189,7 @@ void SetEngineSpeechPending(bool on) { gEnginePending = on; }
 int PauseFullStop() { return gPauseFullStop; }
 int PauseComma() { return gPauseComma; }
 int PauseColon() { return gPauseColon; }
+bool SayMarks() { return gSayMarks; }
 uint8_t* ClickImage() { return gClick; }
 const std::string& PhoneticText() { return gPhonetic; }
 void SetPhoneticText(std::string_view text) { gPhonetic = std::string(text); }

@@ -41,6 +41,10 @@ constexpr int kMostPunctuationPause = 10000;
 int PauseFullStop();
 int PauseComma();
 int PauseColon();
+// Whether a comma, full stop, colon or semicolon that takes its pause is also
+// named by its recorded sound (TRADUTOR PONTUACAO, S by default; N: the pause
+// only). Spelling names every mark all the same.
+bool SayMarks();
 
 // The repeat click: a 44-byte WAV header room followed by its 256 samples.
 uint8_t* ClickImage();
