@@ -189,7 +189,7 @@ bool AddProfile(std::string_view raw) {
   std::string reason = WriteProfile(ProfileText(NetworkName(raw) + "\r\n", key, open));
   if (!reason.empty()) {
     SayMessage("ZLERRO");
-    SpeakWriteLn(L1("não foi possível gravar o perfil da rede: ") + reason);
+    SpeakWriteLn(L1("não foi possível gravar o perfil da rede: ") + reason, TextKind::kError);
     return false;
   }
   StartCommand("netsh wlan add profile filename=\"" + QuoteArgument(gProfilePath) + "\"");
@@ -270,7 +270,7 @@ void ConnectNetwork(std::string_view raw) {
   std::string command = connected ? std::string("netsh wlan ") + "disconnect"
                                   : "netsh wlan connect name=\"" + QuoteArgument(name) + "\"";
   SayMessage(connected ? "ZLSOLDCO" : "ZLSOLCON");
-  SpeakWriteLn(raw);
+  SpeakWriteLn(raw, TextKind::kProgress);
   StartCommand("cmd /c " + command);
   bool answered = AwaitAnswer();
   std::string result = ReadCommandOutput();
@@ -295,7 +295,7 @@ void ConnectNetwork(std::string_view raw) {
   }
   if (!failure.empty()) {
     SayMessage("ZLERRO");
-    SpeakWriteLn(failure);
+    SpeakWriteLn(failure, TextKind::kError);
     if (added) ForgetProfile(raw);
     if (said.find(L1("a chave de segurança da rede não está correta")) != std::string::npos) gRefusedKeys.insert(name);
     return;

@@ -2,6 +2,7 @@
 // of a text-mode keyboard; braille chords become characters.
 #include "console/keyboard.h"
 
+#include "speech/output.h"
 #include "speech/wavout.h"
 
 #include <cstring>
@@ -141,16 +142,16 @@ std::string ReadLine() {
     if (c == 8) {
       if (!line.empty()) {
         line.pop_back();
-        WriteText("\b", 1);
+        EchoLine(line, "\b");
       }
     } else if (c >= 32) {
       if (line.size() < kRoom) {
         line.push_back(static_cast<char>(c));
-        WriteText(reinterpret_cast<const char*>(&c), 1);
+        EchoLine(line, line.substr(line.size() - 1));
       }
     }
   } while (c != 13 && !(gCheckEof && c == 26));
-  if (c == 13) WriteText("\r\n", 2);
+  if (c == 13) EchoLine(line, "\r\n");
   PumpMessages();
   return line;
 }

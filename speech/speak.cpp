@@ -172,21 +172,14 @@ std::string UpperLatin(std::string_view text) {
   return out;
 }
 
-void SpeakWrite(std::string_view text) {
-  Write(text);
-  FlushOutput();
-  Speak(text);
-}
+void SpeakWrite(std::string_view text) { SayText(TextKind::kMessage, text, false); }
 
-void SpeakWriteLn(std::string_view text) {
-  SpeakWrite(text);
-  WriteLn();
-}
+void SpeakWriteLn(std::string_view text, TextKind kind) { SayText(kind, text, true); }
 
 unsigned char ReadKeySpoken() {
   unsigned char k = TakeKey();
   CutSpeech();
-  SpeakLetter(k);
+  SayKey(k);
   return k;
 }
 

@@ -53,8 +53,14 @@ std::string NetworkName(std::string_view raw) {
   return std::string(raw.size() >= 2 ? raw.substr(0, raw.size() - 2) : std::string_view());
 }
 void Speak(std::string_view text) { Record("Speak:" + std::string(text)); }
-void SpeakWriteLn(std::string_view text) { Record("SpeakWriteLn:" + std::string(text)); }
+void SpeakWriteLn(std::string_view text, TextKind) { Record("SpeakWriteLn:" + std::string(text)); }
 void PlayNamedSound(std::string_view name) { Record("Play:" + std::string(name)); }
+// The rest of the output module's needs.
+void Spell(std::string_view text) { Record("Spell:" + std::string(text)); }
+bool SoundExists(std::string_view) { return false; }
+void SpeakLetter(unsigned char c) { Record(std::string("SpeakLetter:") + static_cast<char>(c)); }
+void WriteText(const char* bytes, int count) { Record("WriteText:" + std::string(bytes, size_t(count))); }
+unsigned char CurrentAttribute() { return 0x0F; }
 void PlayImageAndWait(const uint8_t*) { Record("Tone"); }
 void MakeWavHeader(uint8_t*, int, int, int, int) {}
 void PumpMessages() {}

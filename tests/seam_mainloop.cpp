@@ -76,7 +76,7 @@ void FinishSpeech() { Record("FinishSpeech"); }
 void SleepMs(int64_t ms) { Record("SleepMs:" + std::to_string(ms)); }
 const std::string& SoundDirectory() { return gSound; }
 void Speak(std::string_view text) { Record("Speak:" + std::string(text)); }
-void SpeakWriteLn(std::string_view text) { Record("SpeakWriteLn:" + std::string(text)); }
+void SpeakWriteLn(std::string_view text, TextKind) { Record("SpeakWriteLn:" + std::string(text)); }
 unsigned char ReadKeySpoken() {
   if (gKeys.empty()) throw ScriptRanOut();
   unsigned char k = gKeys.front();
@@ -85,6 +85,12 @@ unsigned char ReadKeySpoken() {
   return k;
 }
 void PlayNamedSound(std::string_view name) { Record("PlayNamedSound:" + std::string(name)); }
+// The rest of the output module's needs.
+void Spell(std::string_view text) { Record("Spell:" + std::string(text)); }
+bool SoundExists(std::string_view) { return false; }
+void SpeakLetter(unsigned char c) { Record(std::string("SpeakLetter:") + static_cast<char>(c)); }
+void WriteText(const char* bytes, int count) { Record("WriteText:" + std::string(bytes, size_t(count))); }
+unsigned char CurrentAttribute() { return 0x0F; }
 
 namespace {
 
@@ -189,6 +195,26 @@ TEST_F(MainCycle, SoundDirectoryFromTheSettingsUsedAsItStands) {
   ASSERT_TRUE(RunProgram());
   EXPECT_EQ(gCalls[0], "StartSpeech:0,D:\\som\\");
   EXPECT_NE(Find("LoadPicture:D:\\som\\\\BRENIQ.BMP"), std::string::npos);  // doubled, never trimmed
+}
+
+std::vector<std::string> gWatched;
+void Watch(TextKind kind, std::string_view text, int) {
+  gWatched.push_back(std::to_string(static_cast<int>(kind)) + " " + std::string(text));
+}
+
+// The end question reaches a watcher as a question, the farewell as a message.
+TEST_F(MainCycle, TheWatcherSeesTheEndQuestionAsAQuestion) {
+  gWatched.clear();
+  SetTextWatcher(Watch);
+  gMenuResults = {0};
+  gKeys = {'s'};
+  ASSERT_TRUE(RunProgram());
+  SetTextWatcher(nullptr);
+  const auto kind = [](TextKind k) { return std::to_string(static_cast<int>(k)) + " "; };
+  EXPECT_EQ(gWatched, (std::vector<std::string>{kind(TextKind::kMessage) + "Zelnar - Gerenciador de redes Wi-Fi",
+                                                kind(TextKind::kMessage) + "Lista de redes dispon\xEDveis",
+                                                kind(TextKind::kQuestion) + "Confirma fim ? ",
+                                                kind(TextKind::kMessage) + "At\xE9 a pr\xF3xima pessoal!"}));
 }
 
 // The catalogue, through SayMessage.
