@@ -100,6 +100,13 @@ TEST(NetshNm, NetworksGroupedBySsidBytesInLatin1) {
   EXPECT_EQ(nm.Calls(), (std::vector<Call>{kDevices, kWifiList}));
 }
 
+// An overlong sequence is no UTF-8: the bytes are Latin-1, never a '/'.
+TEST(NetshNm, AnOverlongSequenceInAnSsidIsLatin1) {
+  FakeNm nm;
+  nm.Answer("wifi-list.out", "no:C0AF:66\\:77\\:88\\:99\\:AA\\:BB:Infra:1:40:WPA2\n");
+  EXPECT_NE(nm.Out({"wlan", "show", "networks"}).find("SSID 1 : \xC0\xAF\r\n"), std::string::npos);
+}
+
 TEST(NetshNm, LineEndsInsideAnSsidDoNotBreakTheLayout) {
   FakeNm nm;
   // "Ca\r\nsa" and a name with a zero byte, as SSID-HEX gives them.
