@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/espeak.h"
 #include "platform/messages.h"
+#include "platform/spvoice.h"
 #include "platform/waveout_capture.h"
 #include "speech/dispatch.h"
 #include "tests/support/calllog.h"
@@ -34,6 +35,16 @@ TEST_F(EspeakEnginesTest, VoicesBeginWithBrazilianPortuguese) {
   ASSERT_GT(voices.size(), 1u);
   EXPECT_EQ(voices.front().language, "pt-br");
   for (const auto& v : voices) EXPECT_NE(v.identifier.rfind("mb/", 0), 0u) << v.identifier;
+}
+
+// Each step of the program's rate is a tenth of a tripling of 175 words a
+// minute, kept between 80 and 450.
+TEST(EspeakRateTest, WordsAMinuteForTheProgramsRate) {
+  EXPECT_EQ(EspeakWpmForRate(-10), 80);
+  EXPECT_EQ(EspeakWpmForRate(-3), 126);
+  EXPECT_EQ(EspeakWpmForRate(0), 175);
+  EXPECT_EQ(EspeakWpmForRate(5), 303);
+  EXPECT_EQ(EspeakWpmForRate(10), 450);
 }
 
 TEST_F(EspeakEnginesTest, Sapi5SpeaksASentenceThroughTheWaveOutput) {

@@ -258,6 +258,17 @@ TEST_F(EnginesTest, Sapi4SendsTrimmedTextsAndADigitWithAFullStop) {
   EXPECT_EQ(gCalls, (std::vector<std::string>{"TextData 5. 3", "TextData Ol\xE1, 25 8", "TextData 0. 3"}));
 }
 
+// A text handed over while another is queued waits 20 ms first.
+TEST_F(EnginesTest, Sapi4WaitsBeforeATextBehindAnother) {
+  ASSERT_TRUE(EngineStart(1, 0, 0, "", 4));
+  int64_t before = SkippedMs();
+  EngineSpeak("um");
+  EXPECT_EQ(SkippedMs() - before, 0);
+  gBufferSink->TextDataStarted(0);
+  EngineSpeak("dois");
+  EXPECT_EQ(SkippedMs() - before, 20);
+}
+
 TEST_F(EnginesTest, Sapi4QueuedOnlyIgnoresSoundStillPlaying) {
   ASSERT_TRUE(EngineStart(1, 0, 0, "", 4));
   EngineSpeak("Bom dia");
@@ -352,6 +363,17 @@ TEST_F(EnginesTest, Sapi5EveryBusyAnswerPostsAWakeUp) {
   EXPECT_EQ(Posted(), (std::vector<unsigned>{kMsgEngineBusy}));
   EXPECT_FALSE(EngineBusy(false));
   EXPECT_TRUE(Posted().empty());
+}
+
+// With a key waiting the query does not wait: the cut is not held back.
+TEST_F(EnginesTest, Sapi5AKeyWaitingMakesTheQueryNotWait) {
+  ASSERT_TRUE(EngineStart(1, 0, 0, "", 5));
+  gBusyWaits = 1;
+  gCalls.clear();
+  PressKey('x');
+  EXPECT_TRUE(EngineBusy(false));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"wait 0"}));
+  DropKeys();
 }
 
 TEST_F(EnginesTest, Sapi5StopPurgesWithASpace) {

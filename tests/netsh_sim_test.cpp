@@ -527,6 +527,9 @@ TEST(NetshSimScenario, BrokenScenarioIsReportedOnTheErrorStream) {
   EXPECT_NE(r.err.find("linha 1"), std::string::npos);
   Radio nokey("network \"A\" WPA2-Personal CCMP\n");
   EXPECT_NE(nokey.Run({"wlan", "show", "networks"}).err.find("key="), std::string::npos);
+  // A line end written into a name would break the layout the program reads.
+  Radio lineEnd("network \"A\\x0dB\" Aberta Nenhuma\n");
+  EXPECT_NE(lineEnd.Run({"wlan", "show", "networks"}).err.find("nome com fim de linha"), std::string::npos);
 }
 
 TEST(NetshSimScenario, DemoScenarioIsTheEmbeddedOneAndHasThePracticeCases) {

@@ -212,6 +212,9 @@ TEST_F(SynthEngineTest, SpeedAndPitchGiveTheFactors) {
   EXPECT_EQ(synth::SynthRateFactor(), 0.8);
   EXPECT_EQ(synth::SynthPitchFactor(), 1.0);
   EngineFinish();
+  ASSERT_TRUE(EngineStart(1, 0, 5, "", 3));
+  EXPECT_EQ(synth::SynthPitchFactor(), 16 / 11.0);  // each step a eleventh
+  EngineFinish();
   // Beyond 10 the phonemes would vanish, then have negative lengths.
   ASSERT_TRUE(EngineStart(1, 40, 0, "", 3));
   EXPECT_EQ(synth::SynthRateFactor(), 0.1);

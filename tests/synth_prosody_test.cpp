@@ -150,6 +150,9 @@ TEST_F(SynthProsody, MissingDiphonesGetATransition) {
   EXPECT_TRUE(synth::HasDiphone("A-y"));
   EXPECT_EQ(synth::Prosody({"a", "b", "_"}, 1.0, 1.0), (Lines{"a 100 50 230", "y 50", "b 100", "_ 50", "_ 100"}));
   EXPECT_EQ(synth::Prosody({"r2", "b"}, 1.0, 1.0), (Lines{"r2 100 50 230", "_ 50", "b 100"}));
+  // After r2 the pause comes first, even where r2-y is there too.
+  ASSERT_TRUE(synth::LoadDiphones(dir.Write("d.dfn", "_-r2\nr2-_\nr2-y\n")));
+  EXPECT_EQ(synth::Prosody({"r2", "b"}, 1.0, 1.0), (Lines{"r2 100 50 230", "_ 50", "b 100"}));
 }
 
 TEST_F(SynthProsody, ThePhonemeNameCarriesOverToTheNextUtterance) {

@@ -53,6 +53,7 @@ TEST_F(SynthRules, UnstressedWords) {
   EXPECT_TRUE(synth::IsUnstressedWord("DE"));
   EXPECT_TRUE(synth::IsUnstressedWord("POR"));
   EXPECT_TRUE(synth::IsUnstressedWord("N\xC3O"));
+  for (const char* w : {"DAS", "DOS", "COM", "SIM"}) EXPECT_TRUE(synth::IsUnstressedWord(w)) << w;
   EXPECT_FALSE(synth::IsUnstressedWord("SOL"));
 }
 

@@ -42,6 +42,7 @@ TEST_F(SynthText, LeadingZerosAndLongNumbers) {
 TEST_F(SynthText, Cardinals) {
   EXPECT_EQ(synth::Cardinal(21), "vinte e um");
   EXPECT_EQ(synth::Cardinal(110), "cento e dez");
+  EXPECT_EQ(synth::Cardinal(101), "cento e um");
   EXPECT_EQ(synth::Cardinal(100), "cem");
   EXPECT_EQ(synth::Cardinal(1001), "mil e um");
   EXPECT_EQ(synth::Cardinal(1100), "mil e cem");
