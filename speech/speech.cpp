@@ -10,6 +10,8 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "speech/dispatch.h"
+#include "speech/output.h"
+#include "speech/reader.h"
 #include "speech/speak.h"
 #include "speech/sounds.h"
 #include "speech/wavout.h"
@@ -77,6 +79,20 @@ void FillClick() {
   }
   for (int i = 64; i < 256; ++i) gClick[44 + i] = 128;
 }
+
+// Who speaks: the setting FALA, or what the machine shows; said once unless
+// it is Zelnar's own voice as always.
+void StartSpeechMode() {
+  SpeechMode mode = ChooseSpeechMode(ReadSetting("ZELNAR", "FALA"));
+  if (mode == SpeechMode::kReader && !OpenReader()) {
+    SetSpeechMode(SpeechMode::kOwn);
+    SayText(TextKind::kMessage, "O leitor de tela n\xE3o respondeu; o Zelnar fala com a pr\xF3pria voz.", true);
+    return;
+  }
+  SetSpeechMode(mode, ReaderSay);
+  if (mode == SpeechMode::kReader) SayText(TextKind::kMessage, "Usando a voz do leitor de tela.", true);
+  if (mode == SpeechMode::kNone) SayText(TextKind::kMessage, "Sem voz: o leitor de tela l\xEA o Zelnar.", true);
+}
 }  // namespace
 
 int SettingInteger(std::string_view s, bool* complete) {
@@ -121,6 +137,8 @@ void ResetSpeechModule() {
   gPhonetic.clear();
   SetCutRequest(false);
   FillClick();
+  CloseReader();
+  SetSpeechMode(SpeechMode::kOwn);
 }
 
 void StartSpeech(int speed, std::string_view soundDirectory) {
@@ -158,10 +176,12 @@ void StartSpeech(int speed, std::string_view soundDirectory) {
     gEngine = e;
     gEngineActive = EngineStart(e.voice, e.speed, e.pitch, "", e.type);
   }
+  StartSpeechMode();
 }
 
 void FinishSpeech() {
   while (SpeechBusy()) WaitMessage();
+  FinishReader();
   CutSpeech();
   if (gEngineActive) {
     EngineFinish();
@@ -173,6 +193,7 @@ void FinishSpeech() {
 const std::string& SoundDirectory() { return gSoundDirectory; }
 int SpeedIndex() { return gSpeed; }
 bool EngineActive() { return gEngineActive; }
+void EngineLost() { gEngineActive = false; }
 const EngineChoice& EngineSettings() { return gEngine; }
 bool EngineSpeechPending() { return gEnginePending; }
 void SetEngineSpeechPending(bool on) { gEnginePending = on; }

@@ -65,8 +65,8 @@ TEST(SpeechdGoneTest, ADaemonThatDiesWhileSpeakingIsLeftBehind) {
   EngineSpeak(LongText());
   daemon.Kill();
   ASSERT_TRUE(Within(3000, [] { return !EngineBusy(false); }));
-  EngineSpeak("Ol\xE1.");  // refused: one beep, and the program goes on
-  EXPECT_EQ(WaveCapture().blocks.size(), 1u);
+  EXPECT_FALSE(EngineSpeak("Ol\xE1."));  // refused, and the program goes on: the translator speaks
+  EXPECT_TRUE(WaveCapture().blocks.empty());
   EngineFinish();
   alarm(0);
 }
@@ -99,8 +99,8 @@ TEST(SpeechdHungTest, ADaemonThatStopsAnsweringWhileSpeakingIsLeftBehind) {
   alarm(30);
   EngineStop();
   EXPECT_FALSE(EngineBusy(false));
-  EngineSpeak("Ol\xE1.");  // refused: one beep, and the program goes on
-  EXPECT_EQ(WaveCapture().blocks.size(), 1u);
+  EXPECT_FALSE(EngineSpeak("Ol\xE1."));  // refused, and the program goes on: the translator speaks
+  EXPECT_TRUE(WaveCapture().blocks.empty());
   EngineFinish();
   alarm(0);
 }
