@@ -40,7 +40,7 @@ bool ReadStatus(const std::string& file, std::string& name, long& uid) {
 }
 }  // namespace
 
-bool ProcessRunning(std::string_view procRoot, std::string_view name, bool orRoot) {
+bool ProcessRunning(std::string_view procRoot, std::initializer_list<std::string_view> names, bool orRoot) {
   const std::string root(procRoot);
   DIR* dir = opendir(root.c_str());
   if (!dir) return false;
@@ -53,7 +53,8 @@ bool ProcessRunning(std::string_view procRoot, std::string_view name, bool orRoo
     std::string processName;
     long uid = -1;
     if (!ReadStatus(root + "/" + e->d_name + "/status", processName, uid)) continue;
-    found = processName == name && (uid == me || (orRoot && uid == 0));
+    if (uid != me && !(orRoot && uid == 0)) continue;
+    for (std::string_view name : names) found = found || processName == name;
   }
   closedir(dir);
   return found;
@@ -67,10 +68,9 @@ bool SpeakupActive(std::string_view synthFile) {
   return !synth.empty() && synth != "none";
 }
 
-bool DesktopReaderRunning() { return ProcessRunning(FromEnv("ZELNAR_PROC", "/proc"), "orca", false); }
+bool DesktopReaderRunning() { return ProcessRunning(FromEnv("ZELNAR_PROC", "/proc"), {"orca"}, false); }
 
 bool ConsoleReaderActive() {
-  const std::string proc = FromEnv("ZELNAR_PROC", "/proc");
   return SpeakupActive(FromEnv("ZELNAR_SPEAKUP", "/sys/accessibility/speakup/synth")) ||
-         ProcessRunning(proc, "fenrir-daemon", true) || ProcessRunning(proc, "fenrir", true);
+         ProcessRunning(FromEnv("ZELNAR_PROC", "/proc"), {"fenrir", "fenrir-daemon"}, true);
 }

@@ -1,6 +1,7 @@
 // The screen readers at work for this user, as the system shows them. Cheap:
 // one small file per process, nothing asked of anyone.
 #pragma once
+#include <initializer_list>
 #include <string_view>
 
 // A desktop screen reader (Orca) running as this user.
@@ -12,5 +13,6 @@ bool ConsoleReaderActive();
 // Where the two look (tests point them elsewhere): the process folder
 // (ZELNAR_PROC, else /proc) and Speakup's synthesizer switch
 // (ZELNAR_SPEAKUP, else /sys/accessibility/speakup/synth).
-bool ProcessRunning(std::string_view procRoot, std::string_view name, bool orRoot);
+// A process named one of `names` of this user (or of root, with orRoot).
+bool ProcessRunning(std::string_view procRoot, std::initializer_list<std::string_view> names, bool orRoot);
 bool SpeakupActive(std::string_view synthFile);

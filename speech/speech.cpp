@@ -82,8 +82,7 @@ void FillClick() {
 
 // Who speaks: the setting FALA, or what the machine shows; said once unless
 // it is Zelnar's own voice as always.
-void StartSpeechMode() {
-  SpeechMode mode = ChooseSpeechMode(ReadSetting("ZELNAR", "FALA"));
+void StartSpeechMode(SpeechMode mode) {
   if (mode == SpeechMode::kReader && !OpenReader()) {
     SetSpeechMode(SpeechMode::kOwn);
     SayText(TextKind::kMessage, "O leitor de tela n\xE3o respondeu; o Zelnar fala com a pr\xF3pria voz.", true);
@@ -165,6 +164,7 @@ void StartSpeech(int speed, std::string_view soundDirectory) {
       WithBackslash(GetProfileString("TRADUTOR", "DIRLETRAS", "c:\\kelmar\\som\\letras\\", 255, "TAVIRO.INI")));
   ReadSpeedSettings();
 
+  const SpeechMode mode = ChooseSpeechMode(ReadSetting("ZELNAR", "FALA"));
   gEngineActive = false;
   if (SettingYes(ReadSetting("TRADUTOR", "SAPI"))) {
     EngineChoice e;
@@ -174,9 +174,11 @@ void StartSpeech(int speed, std::string_view soundDirectory) {
     e.type = SettingInteger(ReadSetting("SERVFALA", "TIPOSAPI"));
     if (e.type != 4 && e.speed > 10) e.speed = 0;
     gEngine = e;
-    gEngineActive = EngineStart(e.voice, e.speed, e.pitch, "", e.type);
+    // Zelnar holds one connection to speech-dispatcher at a time: with the
+    // user's own voice in use the translator stands behind it, not the engine.
+    if (mode != SpeechMode::kReader || e.type != 54) gEngineActive = EngineStart(e.voice, e.speed, e.pitch, "", e.type);
   }
-  StartSpeechMode();
+  StartSpeechMode(mode);
 }
 
 void FinishSpeech() {

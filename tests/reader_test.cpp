@@ -201,6 +201,15 @@ TEST_F(ReaderSpeech, TheDaemonDyingBetweenTwoItemsHandsTheNextToZelnarsOwnVoice)
   EXPECT_EQ(At(daemon.Log(), "|Dois|"), std::string::npos);
 }
 
+// One connection to the daemon: the user's voice, not the SAPI 5.4 engine too.
+TEST_F(ReaderSpeech, TheSapi54EngineStaysOffWhileTheReadersVoiceSpeaks) {
+  PrivateSpeechd daemon;
+  ASSERT_TRUE(daemon.Ready());
+  Start("[ZELNAR]\r\nFALA=LEITOR\r\n[SERVFALA]\r\nTIPOSAPI=54\r\n", "SAPI=S\r\n");
+  EXPECT_EQ(CurrentSpeechMode(), SpeechMode::kReader);
+  EXPECT_FALSE(EngineActive());
+}
+
 TEST_F(ReaderSpeech, NoDaemonAtTheStartMeansZelnarsOwnVoice) {
   TempDir dir;
   ScopedEnv address("SPEECHD_ADDRESS", "unix_socket:" + dir.path() + "/none.sock");
