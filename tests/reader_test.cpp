@@ -13,6 +13,7 @@
 
 #include "app/messages.h"
 #include "console/keyboard.h"
+#include "console/menu.h"
 #include "platform/screenreader.h"
 #include "platform/waveout_capture.h"
 #include "speech/output.h"
@@ -199,6 +200,26 @@ TEST_F(ReaderSpeech, TheDaemonDyingBetweenTwoItemsHandsTheNextToZelnarsOwnVoice)
   EXPECT_EQ(CurrentSpeechMode(), SpeechMode::kOwn);
   EXPECT_TRUE(TranslatorSpoke());
   EXPECT_EQ(At(daemon.Log(), "|Dois|"), std::string::npos);
+}
+
+// Keys typed ahead while the daemon speaks: each one cancels, the menu goes
+// through them all and its last item is the one said.
+TEST_F(ReaderSpeech, AKeyFloodInTheMenuCancelsEachItemAndSaysTheLast) {
+  PrivateSpeechd daemon(5);
+  ASSERT_TRUE(daemon.Ready());
+  Start("[ZELNAR]\r\nFALA=LEITOR\r\n");
+  ASSERT_EQ(CurrentSpeechMode(), SpeechMode::kReader);
+  OpenMenu(5, 5, 30, 10, 1);
+  for (int n = 1; n <= 9; ++n) AddMenuItem("", "Item " + std::to_string(n));
+  for (int n = 0; n < 8; ++n) PressKey('i');  // each to the next item that starts with I
+  PressKey(13);
+  EXPECT_EQ(RunMenu(), 9);
+  FinishSpeech();
+  const std::string log = daemon.Log();
+  size_t cancels = 0;
+  for (size_t at = 0; (at = log.find("DATA:|CANCEL SELF", at)) != std::string::npos; ++at) ++cancels;
+  EXPECT_GE(cancels, 9u);
+  EXPECT_NE(At(log, "Queueing message |Item 9| with priority 3"), std::string::npos);
 }
 
 // One connection to the daemon: the user's voice, not the SAPI 5.4 engine too.
