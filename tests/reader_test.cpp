@@ -137,6 +137,13 @@ class ReaderSpeech : public ::testing::Test {
   static bool TranslatorSpoke() { return CapturedBytes().find(kTranslator) != std::string::npos; }
   // Where `what` first stands in the log after `from`; npos when it does not.
   static size_t At(const std::string& log, const std::string& what, size_t from = 0) { return log.find(what, from); }
+  // The daemon's log once it holds `last` (it writes a little behind), or
+  // after 5 s as it stands.
+  static std::string LogUpTo(const PrivateSpeechd& daemon, const std::string& last) {
+    std::string log;
+    for (int i = 0; i < 100 && (log = daemon.Log()).find(last) == std::string::npos; ++i) usleep(50000);
+    return log;
+  }
 
   SoundTestEnv env_;
   TranslatorInstall install_;
@@ -157,7 +164,7 @@ TEST_F(ReaderSpeech, ItemsGoAsTextResultsAsMessageAndAKeyCancels) {
   FinishSpeech();
   EXPECT_FALSE(TranslatorSpoke());  // nothing in Zelnar's own voice
 
-  const std::string log = daemon.Log();
+  const std::string log = LogUpTo(daemon, "|B i b l i o t e c a|");
   EXPECT_NE(At(log, ":zelnar:main\""), std::string::npos);  // the client name a user's configuration finds
   const size_t start = At(log, "Queueing message |Usando a voz do leitor de tela.| with priority 2");
   const size_t item = At(log, "Queueing message |CasaAzul| with priority 3");
@@ -182,7 +189,7 @@ TEST_F(ReaderSpeech, TheConfiguredRateAndPitchAreSet) {
   Start("[ZELNAR]\r\nFALA=LEITOR\r\n[SERVFALA]\r\nVELOCIDADE=3\r\nTOM=-2\r\n");
   ASSERT_EQ(CurrentSpeechMode(), SpeechMode::kReader);
   FinishSpeech();
-  const std::string log = daemon.Log();
+  const std::string log = LogUpTo(daemon, "SET SELF PITCH");
   EXPECT_NE(At(log, "DATA:|SET SELF RATE 30"), std::string::npos);
   EXPECT_NE(At(log, "DATA:|SET SELF PITCH -20"), std::string::npos);
   EXPECT_EQ(At(log, "SET SELF SYNTHESIS_VOICE"), std::string::npos);  // VOZ is not set
@@ -215,7 +222,7 @@ TEST_F(ReaderSpeech, AKeyFloodInTheMenuCancelsEachItemAndSaysTheLast) {
   PressKey(13);
   EXPECT_EQ(RunMenu(), 9);
   FinishSpeech();
-  const std::string log = daemon.Log();
+  const std::string log = LogUpTo(daemon, "|Item 9|");
   size_t cancels = 0;
   for (size_t at = 0; (at = log.find("DATA:|CANCEL SELF", at)) != std::string::npos; ++at) ++cancels;
   EXPECT_GE(cancels, 9u);
