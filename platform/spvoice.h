@@ -12,6 +12,11 @@
 constexpr int kSpeakAsync = 1;
 constexpr int kSpeakPurgeBeforeSpeak = 2;
 constexpr int kSpeakIsNotXml = 16;
+// speech-dispatcher's priority for the text (its voice only; others take no
+// notice): message, text or progress; text without one.
+constexpr int kSpeakPriorityMessage = 1 << 16;
+constexpr int kSpeakPriorityText = 2 << 16;
+constexpr int kSpeakPriorityProgress = 3 << 16;
 constexpr int kAllVoiceEvents = 33790;
 // Results of waiting for the speak-complete event.
 constexpr int kWaitObject = 0;
@@ -25,6 +30,8 @@ struct SpVoice {
   virtual bool SetVoice(int index) = 0;
   // -10..10; false when the voice refuses it.
   virtual bool SetRate(int rate) = 0;
+  // -10..10 as the rate; false when the voice has no pitch to set.
+  virtual bool SetPitch(int) { return false; }
   // A Latin-1 text; false when the voice refuses it. Without kSpeakAsync
   // the call returns when the text has been spoken.
   virtual bool Speak(std::string_view latin1, int flags) = 0;

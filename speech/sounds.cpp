@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "console/keyboard.h"
 #include "speech/dispatch.h"
+#include "speech/reader.h"
 #include "speech/speech.h"
 #include "speech/wavout.h"
 #include "translator/files.h"
@@ -90,6 +91,7 @@ void PlayImageAndWait(const uint8_t* image) {
 
 void CutSpeech() {
   CloseWavDevice();
+  CutReaderSpeech();
   gCutRequest = true;
   // The synthesizer is stopped even when it reports nothing: it may be
   // between two of its images.

@@ -25,8 +25,11 @@ void WaitWhileBusy() {
 void SpeakWithEngine(std::string_view text) {
   WaitWhileBusy();
   if (KeyWaiting()) return;
-  EngineSpeak(text);
-  SetEngineSpeechPending(true);
+  if (EngineSpeak(text)) return SetEngineSpeechPending(true);
+  // The engine has gone: the translator speaks for the rest of the run.
+  EngineLost();
+  Speak("A voz escolhida parou de falar; o Zelnar segue com a pr\xF3pria voz.");
+  Speak(text);
 }
 
 unsigned char At(const std::string& t, size_t i) { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0; }

@@ -10,6 +10,8 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "speech/dispatch.h"
+#include "speech/output.h"
+#include "speech/reader.h"
 #include "speech/speak.h"
 #include "speech/sounds.h"
 #include "speech/wavout.h"
@@ -83,6 +85,19 @@ void FillClick() {
   }
   for (int i = 64; i < 256; ++i) gClick[44 + i] = 128;
 }
+
+// Who speaks: the setting FALA, or what the machine shows; said once unless
+// it is Zelnar's own voice as always.
+void StartSpeechMode(SpeechMode mode) {
+  if (mode == SpeechMode::kReader && !OpenReader()) {
+    SetSpeechMode(SpeechMode::kOwn);
+    SayText(TextKind::kMessage, "O leitor de tela n\xE3o respondeu; o Zelnar fala com a pr\xF3pria voz.", true);
+    return;
+  }
+  SetSpeechMode(mode, ReaderSay);
+  if (mode == SpeechMode::kReader) SayText(TextKind::kMessage, "Usando a voz do leitor de tela.", true);
+  if (mode == SpeechMode::kNone) SayText(TextKind::kMessage, "Sem voz: o leitor de tela l\xEA o Zelnar.", true);
+}
 }  // namespace
 
 int SettingInteger(std::string_view s, bool* complete) {
@@ -128,6 +143,8 @@ void ResetSpeechModule() {
   gPhonetic.clear();
   SetCutRequest(false);
   FillClick();
+  CloseReader();
+  SetSpeechMode(SpeechMode::kOwn);
 }
 
 void StartSpeech(int speed, std::string_view soundDirectory) {
@@ -157,6 +174,7 @@ void StartSpeech(int speed, std::string_view soundDirectory) {
       WithBackslash(GetProfileString("TRADUTOR", "DIRLETRAS", "c:\\kelmar\\som\\letras\\", 255, "TAVIRO.INI")));
   ReadSpeedSettings();
 
+  const SpeechMode mode = ChooseSpeechMode(ReadSetting("ZELNAR", "FALA"));
   gEngineActive = false;
   if (SettingYes(ReadSetting("TRADUTOR", "SAPI"))) {
     EngineChoice e;
@@ -166,12 +184,16 @@ void StartSpeech(int speed, std::string_view soundDirectory) {
     e.type = SettingInteger(ReadSetting("SERVFALA", "TIPOSAPI"));
     if (e.type != 4 && e.speed > 10) e.speed = 0;
     gEngine = e;
-    gEngineActive = EngineStart(e.voice, e.speed, e.pitch, "", e.type);
+    // Zelnar holds one connection to speech-dispatcher at a time: with the
+    // user's own voice in use the translator stands behind it, not the engine.
+    if (mode != SpeechMode::kReader || e.type != 54) gEngineActive = EngineStart(e.voice, e.speed, e.pitch, "", e.type);
   }
+  StartSpeechMode(mode);
 }
 
 void FinishSpeech() {
   while (SpeechBusy()) WaitMessage();
+  FinishReader();
   CutSpeech();
   if (gEngineActive) {
     EngineFinish();
@@ -183,6 +205,7 @@ void FinishSpeech() {
 const std::string& SoundDirectory() { return gSoundDirectory; }
 int SpeedIndex() { return gSpeed; }
 bool EngineActive() { return gEngineActive; }
+void EngineLost() { gEngineActive = false; }
 const EngineChoice& EngineSettings() { return gEngine; }
 bool EngineSpeechPending() { return gEnginePending; }
 void SetEngineSpeechPending(bool on) { gEnginePending = on; }

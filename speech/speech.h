@@ -26,6 +26,8 @@ struct EngineChoice {
   int type = 4;
 };
 bool EngineActive();
+// The engine stopped taking texts: the translator speaks from now on.
+void EngineLost();
 const EngineChoice& EngineSettings();
 bool EngineSpeechPending();
 void SetEngineSpeechPending(bool on);

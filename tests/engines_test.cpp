@@ -341,16 +341,29 @@ TEST_F(EnginesTest, Sapi5VoiceNumberAndRate) {
   EXPECT_FALSE(EngineStart(1, 0, 0, "", 5));
 }
 
-TEST_F(EnginesTest, Sapi5SpeaksAsynchronouslyAndBeepsWhenRefused) {
+TEST_F(EnginesTest, Sapi5SpeaksAsynchronouslyAndReportsARefusal) {
   ASSERT_TRUE(EngineStart(1, 0, 0, "", 5));
   gCalls.clear();
-  EngineSpeak("");
-  EngineSpeak("Ol\xE1");
+  EXPECT_TRUE(EngineSpeak(""));
+  EXPECT_TRUE(EngineSpeak("Ol\xE1"));
   EXPECT_EQ(gCalls, (std::vector<std::string>{"speak ' ' 17", "speak 'Ol\xE1' 17"}));
-  EXPECT_TRUE(WaveCapture().blocks.empty());
   gSpeakRefused = true;
-  EngineSpeak("nada");
-  EXPECT_EQ(WaveCapture().blocks.size(), 1u);  // the beep
+  EXPECT_FALSE(EngineSpeak("nada"));
+  EXPECT_TRUE(WaveCapture().blocks.empty());  // no beep in place of the words
+}
+
+// speech-dispatcher restarted: a new connection with the voice and rate of
+// the start, once in the run.
+TEST_F(EnginesTest, Sapi54ConnectsAgainOnceWhenRefused) {
+  ASSERT_TRUE(EngineStart(2, 4, 0, "", 54));
+  gSpeakRefused = true;
+  gCalls.clear();
+  EXPECT_FALSE(EngineSpeak("nada"));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"speak 'nada' 17", "released 54", "create 54", "voice 1", "rate 4",
+                                              "speak 'nada' 17"}));
+  gCalls.clear();
+  EXPECT_FALSE(EngineSpeak("nada"));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"speak 'nada' 17"}));
 }
 
 TEST_F(EnginesTest, Sapi5EveryBusyAnswerPostsAWakeUp) {

@@ -29,11 +29,7 @@ class SpeakTest : public ::testing::Test {
     ResetTranslator();
     ResetPlayer();
     ResetSpeechModule();
-    // Every letter is a unit of its own, played as the segment "$X".
-    std::string rules;
-    for (char c = 'A'; c <= 'Z'; ++c) rules += std::string("(") + c + ")= x|\n";
-    install_.Rules(rules);
-    install_.Database({{"$X", std::string(kUnit, static_cast<char>(kTranslator))}});
+    install_.LettersAsOneSegment(kUnit, static_cast<char>(kTranslator));
     install_.Settings("[SINTETIZADOR]\r\nDIFONES3=T\r\nINTERPAL3=0\r\nPAUSAPONTO3=120\r\nPAUSAVIRG3=100\r\n"
                       "PAUSADOISPONTOS3=49\r\n");
     int value = 1;
