@@ -30,6 +30,7 @@ std::deque<unsigned char> gKeys;
 std::vector<std::string> gNetworks;
 std::string gSound;
 bool gUnavailable = false;
+int gShownColumns = 80, gShownRows = 25;
 
 struct ProgramEnded {};
 struct ScriptRanOut {};
@@ -72,6 +73,10 @@ void StartSpeech(int speed, std::string_view dir) {
   Record("StartSpeech:" + std::to_string(speed) + "," + std::string(dir));
 }
 void FinishSpeech() { Record("FinishSpeech"); }
+void ShownCells(int* columns, int* rows) {
+  *columns = gShownColumns;
+  *rows = gShownRows;
+}
 // The plain sleep is recorded, not slept: the pause of the end is seen in its place.
 void SleepMs(int64_t ms) { Record("SleepMs:" + std::to_string(ms)); }
 const std::string& SoundDirectory() { return gSound; }
@@ -96,6 +101,8 @@ class MainCycle : public ::testing::Test {
     gKeys.clear();
     gNetworks.clear();
     gUnavailable = false;
+    gShownColumns = 80;
+    gShownRows = 25;
     mkdir((dir_.path() + "/windows").c_str(), 0755);
   }
   // Runs the program until it ends; true when it ended through DoneConsole.
@@ -144,6 +151,31 @@ TEST_F(MainCycle, StartUpOrderThenEndOnS) {
                                         "SleepMs:300", "FinishSpeech", "DoneConsole"};
   ASSERT_GE(gCalls.size(), end.size());
   EXPECT_EQ(std::vector<std::string>(gCalls.end() - static_cast<long>(end.size()), gCalls.end()), end);
+}
+
+TEST_F(MainCycle, ATerminalSmallerThanTheScreenIsSaidOnceAndTheProgramGoesOn) {
+  const std::string said = "SpeakWriteLn:A janela do terminal tem 79 colunas e 20 linhas; o Zelnar precisa de 80 por 25.";
+  gShownColumns = 79;
+  gShownRows = 20;
+  gMenuResults = {0, 0};
+  gKeys = {'n', 's'};
+  ASSERT_TRUE(RunProgram());
+  EXPECT_EQ(Count(said), 1u);
+  ExpectInOrder({"ConsoleTitle:Zelnar", said, "PlayNamedSound:ZLINIC", "ScanNetworks", "ScanNetworks"});
+  gCalls.clear();
+  gShownColumns = 80;
+  gShownRows = 25;
+  gMenuResults = {0};
+  gKeys = {'s'};
+  ASSERT_TRUE(RunProgram());
+  for (const std::string& c : gCalls) EXPECT_EQ(c.find("A janela do terminal"), std::string::npos) << c;
+  gCalls.clear();
+  gShownColumns = 80;
+  gShownRows = 24;
+  gMenuResults = {0};
+  gKeys = {'s'};
+  ASSERT_TRUE(RunProgram());
+  EXPECT_EQ(Count("SpeakWriteLn:A janela do terminal tem 80 colunas e 24 linhas; o Zelnar precisa de 80 por 25."), 1u);
 }
 
 TEST_F(MainCycle, CapitalSEndsAndOtherKeysStartANewPass) {
