@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -30,6 +31,9 @@ Uint32 gLastPresent = 0;
 bool InitVideo() {
   if (gVideoReady) return true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Without a session bus, libdbus under SDL would start one of its own
+  // (dbus-launch), which outlives the program: the window does without.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Drivers that show nothing to anyone are no window for a user.
   const char* driver = SDL_GetCurrentVideoDriver();
