@@ -155,9 +155,10 @@ void LetGo(Run& r) {
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 struct sigaction gPrevious[NSIG];
 
+void EndRunningGroup();
+
 // A fatal signal ends the running child's group, which lives in a group of
 // its own and would not get the signal, then goes on as it would have.
-void EndRunningGroup();
 void EndGroupOnSignal(int sig, siginfo_t* info, void* context) {
   EndRunningGroup();
   const struct sigaction& prev = gPrevious[sig];

@@ -1,7 +1,5 @@
 #include "platform/messages.h"
 
-#include "platform/clock.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,6 +12,8 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include "platform/clock.h"
 
 namespace {
 std::mutex gMutex;
