@@ -154,27 +154,24 @@ TEST_F(MainCycle, StartUpOrderThenEndOnS) {
 }
 
 TEST_F(MainCycle, ATerminalSmallerThanTheScreenIsSaidOnceAndTheProgramGoesOn) {
-  const std::string said = "SpeakWriteLn:A janela do terminal tem 79 colunas e 20 linhas; o Zelnar precisa de 80 por 25.";
-  gShownColumns = 79;
-  gShownRows = 20;
-  gMenuResults = {0, 0};
-  gKeys = {'n', 's'};
-  ASSERT_TRUE(RunProgram());
-  EXPECT_EQ(Count(said), 1u);
-  ExpectInOrder({"ConsoleTitle:Zelnar", said, "PlayNamedSound:ZLINIC", "ScanNetworks", "ScanNetworks"});
-  gCalls.clear();
-  gShownColumns = 80;
-  gShownRows = 25;
-  gMenuResults = {0};
-  gKeys = {'s'};
-  ASSERT_TRUE(RunProgram());
-  for (const std::string& c : gCalls) EXPECT_EQ(c.find("A janela do terminal"), std::string::npos) << c;
-  gCalls.clear();
-  gShownColumns = 80;
-  gShownRows = 24;
-  gMenuResults = {0};
-  gKeys = {'s'};
-  ASSERT_TRUE(RunProgram());
+  // A run of two passes in a terminal of that size; how often the sentence was said.
+  auto saidIn = [this](int columns, int rows) {
+    gCalls.clear();
+    gShownColumns = columns;
+    gShownRows = rows;
+    gMenuResults = {0, 0};
+    gKeys = {'n', 's'};
+    EXPECT_TRUE(RunProgram());
+    size_t said = 0;
+    for (const std::string& c : gCalls) said += c.find("A janela do terminal") != std::string::npos;
+    return said;
+  };
+  EXPECT_EQ(saidIn(79, 20), 1u);
+  ExpectInOrder({"ConsoleTitle:Zelnar",
+                 "SpeakWriteLn:A janela do terminal tem 79 colunas e 20 linhas; o Zelnar precisa de 80 por 25.",
+                 "PlayNamedSound:ZLINIC", "ScanNetworks", "ScanNetworks"});
+  EXPECT_EQ(saidIn(80, 25), 0u);
+  EXPECT_EQ(saidIn(80, 24), 1u);
   EXPECT_EQ(Count("SpeakWriteLn:A janela do terminal tem 80 colunas e 24 linhas; o Zelnar precisa de 80 por 25."), 1u);
 }
 
