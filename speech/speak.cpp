@@ -204,14 +204,18 @@ void RepeatClick() {
   SetCutFlag(cut);
 }
 
-void ErrorBeep() {
-  WaitEngineSpeech();
-  while (KeyWaiting()) TakeKey();
+void PlayErrorTone() {
   static const uint8_t kCycle[8] = {128, 112, 96, 80, 64, 80, 96, 112};
   static uint8_t image[44 + 512];
   MakeWavHeader(image, 512, 11025, 1, 8);
   for (int i = 0; i < 512; ++i) image[44 + i] = kCycle[i % 8];
   image[44 + 511] = 128;
   PlayWavImage(image);
+}
+
+void ErrorBeep() {
+  WaitEngineSpeech();
+  while (KeyWaiting()) TakeKey();
+  PlayErrorTone();
   WaitWhileBusy();
 }

@@ -6,9 +6,11 @@
 #include "app/settings.h"
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "platform/messagebox.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/window.h"
 #include "speech/dispatch.h"
 #include "speech/output.h"
 #include "speech/reader.h"
@@ -158,13 +160,18 @@ void StartSpeech(int speed, std::string_view soundDirectory) {
 
   int code = StartTranslator();
   if (code != 0) {
-    WriteLn("Erro de inicializa\xE7\xE3o: " + std::to_string(code));
-    WriteLn("Banco de dados de voz: " + DatabaseName());
+    const std::string lines[2] = {"Erro de inicializa\xE7\xE3o: " + std::to_string(code),
+                                  "Banco de dados de voz: " + DatabaseName()};
+    for (const std::string& line : lines) WriteLn(line);
     // The voice that would say the lines is the one that failed: the error
     // tone tells a listener that something is written.
     ErrorBeep();
     EndTranslator();
-    ReadLine();
+    // Where nobody sees the window (no screen, input from a file) no Enter
+    // can come: the lines go where a log or a terminal shows them.
+    if (WindowSeen()) ReadLine();
+    else
+      for (const std::string& line : lines) ShowMessageBox(line);
     // The code is the exit status, so a launcher or a script knows too.
     DoneConsole(code);
   }
