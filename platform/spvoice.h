@@ -37,6 +37,10 @@ struct SpVoice {
   virtual bool Speak(std::string_view latin1, int flags) = 0;
   // Waits at most `ms` for the speak-complete event: kWaitObject or kWaitTimeout.
   virtual int WaitSpeakComplete(int ms) = 0;
+  // True when the service closed its end (restarted, say), so that a new
+  // connection may find it again; one that stopped answering would only
+  // make the next connection wait out its limit too.
+  virtual bool Gone() { return false; }
 };
 
 // The voice object of an engine code (5 or 54); nullptr when it cannot be

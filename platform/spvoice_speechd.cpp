@@ -145,7 +145,7 @@ class SpeechdVoice : public SpVoice {
       std::lock_guard<std::mutex> lock(gMutex);
       Forget();
     }
-    if (Closed()) dead_ = true;  // a daemon gone away is known at once, not after a reply limit
+    if (Closed()) dead_ = gone_ = true;  // a daemon gone away is known at once, not after a reply limit
     if (dead_) return false;
     // A blank text says nothing, and speech-dispatcher may not report it.
     if (Blank(text)) return true;
@@ -173,6 +173,7 @@ class SpeechdVoice : public SpVoice {
       }
     return true;
   }
+  bool Gone() override { return gone_ || Closed(); }
   int WaitSpeakComplete(int ms) override {
     std::unique_lock<std::mutex> lock(gMutex);
     if (!Complete() && Hung()) {
@@ -211,6 +212,7 @@ class SpeechdVoice : public SpVoice {
   SPDConnection* c_;
   std::vector<std::string> voices_;
   bool dead_ = false;
+  bool gone_ = false;
 };
 }  // namespace
 
