@@ -335,6 +335,23 @@ TEST(NetshNm, ConnectPrefersTheConnectionWeAdded) {
   EXPECT_EQ(nm.Calls().back(), (Call{"-w", "20", "connection", "up", "uuid", ours, "ifname", "wlp2s0"}));
 }
 
+// A key typed again replaces the connection we added before: deleted, then added.
+TEST(NetshNm, AProfileAddedAgainIsUpdated) {
+  FakeNm nm;
+  std::string xml = nm.Write("zelnar.xml", ProfileXml("Biblioteca", "chave12345"));
+  ASSERT_EQ(nm.Run({"wlan", "add", "profile", "filename=" + xml}).status, 0);
+  const std::string ours = nm.Calls().at(3).at(9);
+  nm.Answer("connections.out", "Biblioteca:" + ours + ":802-11-wireless\n");
+  nm.ClearCalls();
+  NetshResult r = nm.Run({"wlan", "add", "profile", "filename=" + xml});
+  EXPECT_EQ(r.out, "O perfil Biblioteca foi atualizado na interface wlp2s0.\r\n");
+  EXPECT_EQ(r.status, 0);
+  std::vector<Call> calls = nm.Calls();
+  ASSERT_EQ(calls.size(), 6u);
+  EXPECT_EQ(calls[3], (Call{"connection", "delete", "uuid", ours}));
+  EXPECT_EQ(calls[4].at(1), "add");
+}
+
 TEST(NetshNm, AddProfileRefusedByPolkitIsToldAtConnect) {
   FakeNm nm;
   nm.Answer("add.err", "Error: Failed to add 'Biblioteca' connection: Insufficient privileges\n");
