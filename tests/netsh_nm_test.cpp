@@ -107,6 +107,23 @@ TEST(NetshNm, AnOverlongSequenceInAnSsidIsLatin1) {
   EXPECT_NE(nm.Out({"wlan", "show", "networks"}).find("SSID 1 : \xC0\xAF\r\n"), std::string::npos);
 }
 
+// nmcli's security words as netsh's authentication and cipher.
+TEST(NetshNm, EachSecurityHasItsAuthenticationAndCipher) {
+  FakeNm nm;
+  struct Case {
+    const char *security, *auth, *cipher;
+  };
+  for (Case c : {Case{"WPA2 802.1X", "WPA2-Enterprise", "CCMP"}, Case{"WPA1", "WPA-Personal", "TKIP"},
+                 Case{"WPA", "WPA-Personal", "TKIP"}, Case{"WEP", "Aberta", "WEP"}, Case{"", "Aberta", "Nenhuma"}}) {
+    nm.Answer("wifi-list.out", std::string("no:41:66\\:77\\:88\\:99\\:AA\\:BB:Infra:1:40:") + c.security + "\n");
+    std::string out = nm.Out({"wlan", "show", "networks"});
+    EXPECT_NE(out.find(std::string("    Autentica\xE7\xE3o            : ") + c.auth + "\r\n    Criptografia            : " +
+                       c.cipher + "\r\n"),
+              std::string::npos)
+        << c.security << "\n" << out;
+  }
+}
+
 TEST(NetshNm, LineEndsInsideAnSsidDoNotBreakTheLayout) {
   FakeNm nm;
   // "Ca\r\nsa" and a name with a zero byte, as SSID-HEX gives them.
