@@ -37,6 +37,10 @@ struct SpVoice {
   virtual bool Speak(std::string_view latin1, int flags) = 0;
   // Waits at most `ms` for the speak-complete event: kWaitObject or kWaitTimeout.
   virtual int WaitSpeakComplete(int ms) = 0;
+  // True when the service behind the voice closed its end: restarted, a new
+  // voice object may reach it (one that stopped answering would not answer a
+  // new one either).
+  virtual bool Gone() { return false; }
 };
 
 // The voice object of an engine code (5 or 54); nullptr when it cannot be

@@ -161,6 +161,7 @@ class SpeechdVoice : public SpVoice {
       }
     return true;
   }
+  bool Gone() override { return Closed(); }
   int WaitSpeakComplete(int ms) override {
     std::unique_lock<std::mutex> lock(gMutex);
     if (!Complete() && Hung()) {

@@ -50,7 +50,7 @@ bool Sapi5Speak(int code, std::string_view text) {
   const std::string_view said = text.empty() ? std::string_view(" ") : text;
   if (e.voice->Speak(said, kSpeakAsync | kSpeakIsNotXml)) return true;
   // speech-dispatcher may have been restarted: one new connection, once.
-  if (code != 54 || e.reconnected) return false;
+  if (code != 54 || e.reconnected || !e.voice->Gone()) return false;
   e.reconnected = true;
   return Sapi5Start(code, e.chosenVoice, e.chosenSpeed, 0, "") && e.voice->Speak(said, kSpeakAsync | kSpeakIsNotXml);
 }
