@@ -33,6 +33,18 @@ void SayKey(unsigned char key);
 // after it, the cursor at its end.
 void EchoLine(std::string_view line, std::string_view echo);
 
+// Who says the texts: Zelnar's own voices (recorded files, the translator or
+// an engine), the user's speech service, or nobody (the texts are printed and
+// a screen reader reads them; tones still sound).
+enum class SpeechMode { kOwn, kReader, kNone };
+// Hands a text with its kind to the user's speech service; false once that
+// service has gone.
+using ReaderVoice = bool (*)(TextKind kind, std::string_view text);
+// With kReader, `reader` says the texts until it fails; from then on the own
+// voices do, for the rest of the run, after saying so once.
+void SetSpeechMode(SpeechMode mode, ReaderVoice reader = nullptr);
+SpeechMode CurrentSpeechMode();
+
 // Sees every text as it is given out: its kind, the text (a typed line that
 // is hidden on the screen comes as blanks) and the cursor's place in it
 // (0-based; -1 when the text has no cursor). One watcher, set at start;

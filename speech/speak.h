@@ -19,6 +19,9 @@ unsigned char ReadKeySpoken();
 void Spell(std::string_view text);
 // The error tone (about 1,378 Hz for 46 ms).
 void ErrorBeep();
+// The error tone alone: it returns at once and leaves the keys typed ahead
+// where they are, so that line input goes on with them.
+void PlayErrorTone();
 // The click that stands for the fifth and later repeats of a mark.
 void RepeatClick();
 

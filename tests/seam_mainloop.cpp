@@ -30,6 +30,7 @@ std::deque<unsigned char> gKeys;
 std::vector<std::string> gNetworks;
 std::string gSound;
 bool gUnavailable = false;
+int gShownColumns = 80, gShownRows = 25;
 
 struct ProgramEnded {};
 struct ScriptRanOut {};
@@ -73,6 +74,10 @@ void StartSpeech(int speed, std::string_view dir) {
   Record("StartSpeech:" + std::to_string(speed) + "," + std::string(dir));
 }
 void FinishSpeech() { Record("FinishSpeech"); }
+void ShownCells(int* columns, int* rows) {
+  *columns = gShownColumns;
+  *rows = gShownRows;
+}
 // The plain sleep is recorded, not slept: the pause of the end is seen in its place.
 void SleepMs(int64_t ms) { Record("SleepMs:" + std::to_string(ms)); }
 const std::string& SoundDirectory() { return gSound; }
@@ -103,6 +108,8 @@ class MainCycle : public ::testing::Test {
     gKeys.clear();
     gNetworks.clear();
     gUnavailable = false;
+    gShownColumns = 80;
+    gShownRows = 25;
     mkdir((dir_.path() + "/windows").c_str(), 0755);
   }
   // Runs the program until it ends; true when it ended through DoneConsole.
@@ -151,6 +158,28 @@ TEST_F(MainCycle, StartUpOrderThenEndOnS) {
                                         "SleepMs:300", "FinishSpeech", "DoneConsole"};
   ASSERT_GE(gCalls.size(), end.size());
   EXPECT_EQ(std::vector<std::string>(gCalls.end() - static_cast<long>(end.size()), gCalls.end()), end);
+}
+
+TEST_F(MainCycle, ATerminalSmallerThanTheScreenIsSaidOnceAndTheProgramGoesOn) {
+  // A run of two passes in a terminal of that size; how often the sentence was said.
+  auto saidIn = [this](int columns, int rows) {
+    gCalls.clear();
+    gShownColumns = columns;
+    gShownRows = rows;
+    gMenuResults = {0, 0};
+    gKeys = {'n', 's'};
+    EXPECT_TRUE(RunProgram());
+    size_t said = 0;
+    for (const std::string& c : gCalls) said += c.find("A janela do terminal") != std::string::npos;
+    return said;
+  };
+  EXPECT_EQ(saidIn(79, 20), 1u);
+  ExpectInOrder({"ConsoleTitle:Zelnar",
+                 "SpeakWriteLn:A janela do terminal tem 79 colunas e 20 linhas; o Zelnar precisa de 80 por 25.",
+                 "PlayNamedSound:ZLINIC", "ScanNetworks", "ScanNetworks"});
+  EXPECT_EQ(saidIn(80, 25), 0u);
+  EXPECT_EQ(saidIn(80, 24), 1u);
+  EXPECT_EQ(Count("SpeakWriteLn:A janela do terminal tem 80 colunas e 24 linhas; o Zelnar precisa de 80 por 25."), 1u);
 }
 
 TEST_F(MainCycle, CapitalSEndsAndOtherKeysStartANewPass) {
