@@ -9,11 +9,13 @@
 
 namespace {
 // The tests never see a screen reader of the machine they run on (a tester's
-// own Orca or Speakup would turn FALA=AUTO away from Zelnar's own voices);
-// a test that wants one points these at its stand-ins.
+// own Orca or Speakup would turn FALA=AUTO away from Zelnar's own voices),
+// nor the tester's braille display (BRLTTY's own BrlAPI socket, :0); a test
+// that wants one points these at its stand-ins.
 [[maybe_unused]] const bool kNoScreenReader = [] {
   setenv("ZELNAR_PROC", "/nonexistent/zelnar-test-proc", 0);
   setenv("ZELNAR_SPEAKUP", "/nonexistent/zelnar-test-speakup", 0);
+  setenv("BRLAPI_HOST", ":79", 1);
   return true;
 }();
 }  // namespace
