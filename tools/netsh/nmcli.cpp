@@ -118,3 +118,9 @@ bool NmKeyFitsEditor(const std::string& key) {
 }
 
 RunResult NmDeviceDisconnect(const std::string& device) { return Nmcli({"device", "disconnect", device}); }
+
+RunResult NmRescan(const std::string& device) {
+  return Nmcli({"-t", "-f", "SSID", "device", "wifi", "list", "--rescan", "yes", "ifname", device});
+}
+
+RunResult NmRadioWifiOn() { return Nmcli({"radio", "wifi", "on"}); }

@@ -56,3 +56,7 @@ bool NmEditSaved(const RunResult& r);
 // another editor command, and blanks at either end are dropped.
 bool NmKeyFitsEditor(const std::string& key);
 RunResult NmDeviceDisconnect(const std::string& device);
+// A new scan of DEVICE, waited for until it has ended.
+RunResult NmRescan(const std::string& device);
+// The Wi-Fi radio switched on (off by airplane mode or a switch of software).
+RunResult NmRadioWifiOn();
