@@ -384,9 +384,10 @@ void EndCommand() {
   CloseRun(gRun);
 }
 
-std::string RunQuery(std::string_view commandLine) {
+std::string RunQuery(std::string_view commandLine, bool* answered) {
   StartCommand(commandLine);
-  WaitCommand(5000);
+  const bool ended = WaitCommand(5000);
+  if (answered) *answered = ended;
   std::string text = ReadCommandOutput();
   EndCommand();
   return text;
