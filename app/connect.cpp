@@ -346,7 +346,11 @@ bool ForgetNetwork(std::string_view raw, std::string* said) {
     return false;
   }
   DiscardKeys();
-  SpeakWriteLn(L1("Esquecer a rede ") + name + "? (S/N)");
+  // The name between two recorded halves: the translator would read the
+  // question's marks one by one.
+  SayMessage("ZLESQUEC");
+  SpeakWrite(name);
+  SayMessage("ZLSIMNAO");
   if (!AskYes()) {
     SayMessage("ZLCANCEL");
     *said = MessageText("ZLCANCEL");

@@ -35,6 +35,8 @@ constexpr Entry kCatalogue[] = {
     {"ZLSEMRES", "O servi\xE7o de rede sem fio n\xE3o respondeu. F5 lista de novo, ESC sai.", true},
     {"ZLNENHUM", "Nenhuma rede encontrada. F5 lista de novo, ESC sai.", true},
     {"ZLILEGIV", "O servi\xE7o de rede sem fio respondeu o que n\xE3o se l\xEA. F5 lista de novo, ESC sai.", true},
+    {"ZLESQUEC", "Esquecer a rede ", false},
+    {"ZLSIMNAO", "? (S/N)", true},
     {"ZLAJUDA", "F1 para ajuda.", false},
     {"ZLAJUD01", "Teclas do Zelnar:", true},
     {"ZLAJUD02", "Setas acima e abaixo passam pelas redes; Home e End v\xE3o \xE0 primeira e \xE0 \xFAltima.", true},

@@ -39,6 +39,15 @@ class Wifi : public ::testing::Test {
     mkdir((dir_.path() + "/som").c_str(), 0700);
     StartSpeech(0, dir_.path() + "/som");
     UseScenario(std::string(ZELNAR_SOURCE_DIR) + "/tools/netsh/demo.scenario");
+    SetHeadlessIdleHook(Stuck);
+  }
+  // A key awaited that no test typed fails the test at once, instead of a
+  // wait for ever: Enter and ESC get the program out of any question.
+  static void Stuck() {
+    if (!AwaitingKey()) return;
+    ADD_FAILURE() << "a key was awaited that the test did not give:\n" << Latin1ToUtf8(ScreenText());
+    InjectKeyPress(kKeyEscape, 27);
+    InjectKeyPress(kKeyEnter, 13);
   }
   void TearDown() override {
     SetHeadlessIdleHook(nullptr);
@@ -55,18 +64,13 @@ class Wifi : public ::testing::Test {
       std::string now = Latin1ToUtf8(ScreenText());
       if (seen_.empty() || seen_.back() != now) seen_.push_back(now);
       if (!AwaitingKey()) return;
-      if (steps_.empty()) {
-        ADD_FAILURE() << "a key was awaited that the test did not give:\n" << now;
-        InjectKeyPress(kKeyEscape, 27);
-        InjectKeyPress(kKeyEnter, 13);
-        return;
-      }
+      if (steps_.empty()) return Stuck();
       auto step = std::move(steps_.front());
       steps_.pop_front();
       step();
     });
     int n = ChooseNetwork();
-    SetHeadlessIdleHook(nullptr);
+    SetHeadlessIdleHook(Stuck);
     EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps not reached";
     return n;
   }
@@ -118,7 +122,7 @@ class Wifi : public ::testing::Test {
       InjectKeyPress(kKeyEscape, 27);
     });
     RunMenu();
-    SetHeadlessIdleHook(nullptr);
+    SetHeadlessIdleHook(Stuck);
     return seen;
   }
   std::string Screen() { return Latin1ToUtf8(ScreenFlat()); }
