@@ -431,6 +431,26 @@ TEST_F(Wifi, OnlyAKeyPressedAfterTheQuestionAnswersIt) {
   EXPECT_NE(Profiles().find("Escritório Santos"), std::string::npos) << Profiles();
 }
 
+// netsh refusing the delete: its words are said and kept under the title,
+// and the profile is still there.
+TEST_F(Wifi, ADeleteNetshRefusesIsSaid) {
+  TempDir bin;
+  std::string netsh = bin.Write("netsh", "#!/bin/sh\nif [ \"$2\" = delete ]; then\n"
+                                         "  printf 'Falha ao excluir o perfil: acesso negado.\\r\\n'; exit 1\nfi\n"
+                                         "exec " + kBuild + "/netsh \"$@\"\n");
+  chmod(netsh.c_str(), 0755);
+  ScopedEnv path("PATH", bin.path() + ":" + std::string(getenv("PATH")));
+  ScanNetworks();
+  Then([] {
+    Letter('e');
+    Key(kKeyDelete);
+  });
+  Then([] { Letter('s'); });
+  ThenShows("Erro na operação, código: Falha ao excluir o perfil: acesso negado.", [] { Key(kKeyEscape); });
+  EXPECT_EQ(Choose(), 0);
+  EXPECT_NE(Profiles().find("Escritório Santos"), std::string::npos) << Profiles();
+}
+
 TEST_F(Wifi, ForgettingTheConnectedNetworkDisconnectsItFirst) {
   ScanNetworks();
   Then([this] { Key(kKeyDelete); });  // CasaAzul, connected
