@@ -89,11 +89,8 @@ bool ListAgainAfterEmpty(EmptyScan why) {
 
 void SayHelp() {
   ClearScreen();
-  for (const char* code : kHelp) WriteLn(MessageText(code));
-  for (const char* code : kHelp) {
-    if (KeyWaiting()) break;
-    PlayNamedSound(code);
-  }
+  // After a key every line is still printed, and no longer said.
+  for (const char* code : kHelp) SayMessage(code);
   unsigned char number = 0;
   TakeWholeKey(&number);
 }

@@ -21,3 +21,5 @@ bool SwitchRadioOn();
 std::string ProfileText(std::string_view rawName, std::string_view key, bool open);
 // Where the last profile was written.
 const std::string& ProfilePath();
+// Forgets which networks' saved keys were refused in this run (for tests).
+void ResetConnectState();

@@ -1,8 +1,6 @@
 #include "app/messages.h"
 
-#include "console/console.h"
-#include "speech/speak.h"
-#include "speech/sounds.h"
+#include "speech/output.h"
 
 namespace {
 struct Entry {
@@ -45,7 +43,7 @@ constexpr Entry kCatalogue[] = {
     {"ZLAJUD05", "Enter conecta \xE0 rede, ou desconecta a rede conectada.", true},
     {"ZLAJUD06", "ESC sai da lista e pergunta se quer terminar.", true},
     {"ZLAJUD07", "F1: esta ajuda. F5: lista as redes de novo. Delete: esquece a rede salva.", true},
-    {"ZLAJUD08", "Na chave: F2 soletra o que foi digitado; Enter sem nada cancela.", true},
+    {"ZLAJUD08", "Na chave: F2 soletra o que foi digitado; ESC ou Enter sem nada cancela.", true},
     {"ZLAJUD09", "Braile: Alt+Ctrl+F11 liga as teclas F D S J K L; Alt+Ctrl+F12 desliga.", true},
     {"ZLAJUD10", "Tecle algo para voltar \xE0 lista.", true},
 };
@@ -73,12 +71,20 @@ std::vector<std::string> MessageCodes() {
   return codes;
 }
 
+namespace {
+TextKind MessageKind(std::string_view code) {
+  if (code == "ZLERRO" || code == "ZLCHINV" || code == "ZLSEMSRV" || code == "ZLSEMADP" || code == "ZLSEMRAD" ||
+      code == "ZLSEMRES" || code == "ZLNENHUM" || code == "ZLILEGIV")
+    return TextKind::kError;
+  if (code == "ZLCONFIM" || code == "ZLLIGAR" || code == "ZLESQUEC" || code == "ZLSIMNAO") return TextKind::kQuestion;
+  if (code == "ZLCHSFIO") return TextKind::kPrompt;
+  if (code == "ZLAGUARD" || code == "ZLSOLCON" || code == "ZLSOLDCO") return TextKind::kProgress;
+  return TextKind::kMessage;
+}
+}  // namespace
+
 void SayMessage(std::string_view code) {
   bool lineEnd = true;
   std::string text = MessageText(code, &lineEnd);
-  Write(text);
-  if (lineEnd) WriteLn();
-  else FlushOutput();
-  if (text.find(kInvalid) != std::string::npos) Speak(text);
-  PlayNamedSound(code);
+  SayFixedText(MessageKind(code), text, lineEnd, code, text.find(kInvalid) != std::string::npos);
 }

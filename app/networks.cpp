@@ -8,6 +8,10 @@
 #include "console/menu.h"
 
 namespace {
+// Where the network list stands: its first cell, its width (it widens to its
+// longest network), the rows it may take, and its background colour (blue).
+constexpr int kMenuColumn = 5, kMenuRow = 10, kMenuWidth = 40, kMenuHeight = 10, kMenuBackground = 1;
+
 std::vector<std::string> gList;
 std::vector<std::string> gNames;
 std::vector<bool> gOpen;
@@ -70,10 +74,10 @@ bool RadioOff(const std::string& answer) { return answer.find("sem fio est\xE1 d
 bool Blank(const std::string& s) { return s.find_first_not_of(" \r\n\t") == std::string::npos; }
 
 // Why a scan that found no network is empty.
-EmptyScan WhyEmpty(bool answered, const std::string& interfaces, const std::string& networks) {
+EmptyScan WhyEmpty(const std::string& interfaces, const std::string& networks) {
   if (UnavailableMessage(networks + interfaces)) return EmptyScan::kUnavailable;
   if (RadioOff(networks + interfaces)) return EmptyScan::kRadioOff;
-  if (!answered || Blank(networks)) return EmptyScan::kNoAnswer;
+  if (Blank(networks)) return EmptyScan::kNoAnswer;
   // netsh's list begins with the interface's name and says how many it sees.
   return LabelValue(networks, "Nome da interface", nullptr) ? EmptyScan::kNone : EmptyScan::kUnreadable;
 }
@@ -130,7 +134,7 @@ ScanResult ParseNetworks(const std::string& interfaces, const std::string& netwo
   std::unordered_set<std::string_view> connected(ssids.begin(), ssids.end());
   for (size_t i = 0; i < r.rawNames.size(); ++i) {
     const std::string& raw = r.rawNames[i];
-    std::string shown = raw.substr(0, raw.size() - 2);
+    std::string shown = PrintableName(raw.substr(0, raw.size() - 2));
     // The hidden network's empty name is never the connected one.
     if (!r.names[i].empty() && connected.count(r.names[i])) shown += ", conectado";
     if (ccmp[i]) shown += ", segura";
@@ -147,12 +151,12 @@ void Scan(bool again) {
   gItems.clear();
   // The radio looks again first; its answer is only whether it could.
   if (again) RunQuery("netsh wlan scan");
-  bool answered = false;
-  gInterfaces = RunQuery("netsh wlan show interfaces", &answered);
-  // A netsh that did not answer once is not waited for twice.
-  std::string networks = answered ? RunQuery("netsh wlan show networks mode=bssid", &answered) : "";
+  gInterfaces = RunQuery("netsh wlan show interfaces");
+  // A netsh that did not answer once (a cut answer is none) is not waited
+  // for twice.
+  std::string networks = Blank(gInterfaces) ? "" : RunQuery("netsh wlan show networks mode=bssid");
   ScanResult r = ParseNetworks(gInterfaces, networks);
-  gEmpty = r.rawNames.empty() ? WhyEmpty(answered, gInterfaces, networks) : EmptyScan::kListed;
+  gEmpty = r.rawNames.empty() ? WhyEmpty(gInterfaces, networks) : EmptyScan::kListed;
   // Without a wireless service there is nothing to choose from: the user is
   // told why, instead of being left in an empty menu.
   gUnavailable = gEmpty == EmptyScan::kUnavailable ? UnavailableMessage(networks + gInterfaces) : nullptr;
@@ -172,7 +176,7 @@ void ScanNetworks() { Scan(false); }
 void RescanNetworks() { Scan(true); }
 
 void ShowNetworkMenu() {
-  OpenMenu(5, 10, 40, 10, 1);
+  OpenMenu(kMenuColumn, kMenuRow, kMenuWidth, kMenuHeight, kMenuBackground);
   for (const std::string& item : gItems) AddMenuItem("", item);
 }
 
