@@ -21,6 +21,7 @@ bool Hidden() {
   const unsigned char a = CurrentAttribute();
   return (a & 0x0F) == (a >> 4);
 }
+
 // True when the text has been dealt with without the own voices: said by the
 // user's speech service, or not said at all.
 bool SaidElsewhere(TextKind kind, std::string_view text) {

@@ -156,7 +156,7 @@ void StartSpeech(int speed, std::string_view soundDirectory) {
   ReadSpeedSettings();
   // Only N turns the marks' names off: the default says them.
   std::string marks = ReadSetting("TRADUTOR", "PONTUACAO");
-  gSayMarks = marks.empty() || (marks[0] != 'N' && marks[0] != 'n');
+  gSayMarks = marks.empty() || SettingYes(marks);
 
   int code = StartTranslator();
   if (code != 0) {

@@ -286,7 +286,11 @@ TEST(SdlProgram, NoSessionBusOutlivesTheProgram) {
   ShellOutput("cd " ZELNAR_BUILD_DIR " && env -u DBUS_SESSION_BUS_ADDRESS " + marker +
               " ZELNAR_VIDEO=sdl ZELNAR_AUDIO=null ZELNAR_TIME_SCALE=0 ZELNAR_WIFI=sim:"
               " ZELNAR_WIFI_STATE=" + dir.path() + "/wifi.state timeout -s TERM 3 ./zelnar >/dev/null 2>&1");
+  // Looked for at once (a bus started for it ends some seconds later by
+  // itself); one still there a moment later was left, not dying.
   std::vector<std::string> left = ProcessesMarked(marker);
+  usleep(200 * 1000);
+  std::erase_if(left, [](const std::string& pid) { return access(("/proc/" + pid).c_str(), F_OK) != 0; });
   for (const std::string& pid : left) {
     ADD_FAILURE() << ShellOutput("ps -o pid,args -p " + pid);
     kill(std::stoi(pid), SIGKILL);

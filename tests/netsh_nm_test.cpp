@@ -107,6 +107,23 @@ TEST(NetshNm, AnOverlongSequenceInAnSsidIsLatin1) {
   EXPECT_NE(nm.Out({"wlan", "show", "networks"}).find("SSID 1 : \xC0\xAF\r\n"), std::string::npos);
 }
 
+// nmcli's security words as netsh's authentication and cipher.
+TEST(NetshNm, EachSecurityHasItsAuthenticationAndCipher) {
+  FakeNm nm;
+  struct Case {
+    const char *security, *auth, *cipher;
+  };
+  for (Case c : {Case{"WPA2 802.1X", "WPA2-Enterprise", "CCMP"}, Case{"WPA1", "WPA-Personal", "TKIP"},
+                 Case{"WPA", "WPA-Personal", "TKIP"}, Case{"WEP", "Aberta", "WEP"}, Case{"", "Aberta", "Nenhuma"}}) {
+    nm.Answer("wifi-list.out", std::string("no:41:66\\:77\\:88\\:99\\:AA\\:BB:Infra:1:40:") + c.security + "\n");
+    std::string out = nm.Out({"wlan", "show", "networks"});
+    EXPECT_NE(out.find(std::string("    Autentica\xE7\xE3o            : ") + c.auth + "\r\n    Criptografia            : " +
+                       c.cipher + "\r\n"),
+              std::string::npos)
+        << c.security << "\n" << out;
+  }
+}
+
 TEST(NetshNm, LineEndsInsideAnSsidDoNotBreakTheLayout) {
   FakeNm nm;
   // "Ca\r\nsa" and a name with a zero byte, as SSID-HEX gives them.
@@ -337,6 +354,23 @@ TEST(NetshNm, ConnectPrefersTheConnectionWeAdded) {
   nm.ClearCalls();
   nm.Run({"wlan", "connect", "name=Caf\xE9 Central"});
   EXPECT_EQ(nm.Calls().back(), (Call{"-w", "20", "connection", "up", "uuid", ours, "ifname", "wlp2s0"}));
+}
+
+// A key typed again replaces the connection we added before: deleted, then added.
+TEST(NetshNm, AProfileAddedAgainIsUpdated) {
+  FakeNm nm;
+  std::string xml = nm.Write("zelnar.xml", ProfileXml("Biblioteca", "chave12345"));
+  ASSERT_EQ(nm.Run({"wlan", "add", "profile", "filename=" + xml}).status, 0);
+  const std::string ours = nm.Calls().at(3).at(9);
+  nm.Answer("connections.out", "Biblioteca:" + ours + ":802-11-wireless\n");
+  nm.ClearCalls();
+  NetshResult r = nm.Run({"wlan", "add", "profile", "filename=" + xml});
+  EXPECT_EQ(r.out, "O perfil Biblioteca foi atualizado na interface wlp2s0.\r\n");
+  EXPECT_EQ(r.status, 0);
+  std::vector<Call> calls = nm.Calls();
+  ASSERT_EQ(calls.size(), 6u);
+  EXPECT_EQ(calls[3], (Call{"connection", "delete", "uuid", ours}));
+  EXPECT_EQ(calls[4].at(1), "add");
 }
 
 TEST(NetshNm, AddProfileRefusedByPolkitIsToldAtConnect) {

@@ -104,10 +104,15 @@ class SilentTerminal : public ::testing::Test {
 TEST_F(SilentTerminal, OnlyTonesAreHeardAndTheCursorFollowsTheHighlight) {
   std::string pane = WaitFor("Vizinho");
   ASSERT_NE(pane.find("Vizinho"), std::string::npos) << pane;
-  EXPECT_EQ(CursorAt(PlaceOf(pane, "CasaAzul")), PlaceOf(pane, "CasaAzul"));
+  const std::string first = PlaceOf(pane, "CasaAzul");
+  EXPECT_EQ(CursorAt(first), first);
   EXPECT_EQ(Format("#{cursor_flag}"), "1");
-  Keys("Up");  // past the top: the error tone
+  // Past the top: the error tone, which drops keys typed before it; the
+  // cursor (shown only while a key is awaited) leaves the item.
+  Keys("Up");
+  for (int i = 0; i < 100 && (Cursor() == first || Format("#{cursor_flag}") != "1"); ++i) usleep(50000);
   Keys("Down");  // back on the first item
+  EXPECT_EQ(CursorAt(first), first);
   Keys("Down");
   EXPECT_EQ(CursorAt(PlaceOf(pane, "Vizinho")), PlaceOf(pane, "Vizinho"));
   Keys("Enter");
@@ -121,7 +126,6 @@ TEST_F(SilentTerminal, OnlyTonesAreHeardAndTheCursorFollowsTheHighlight) {
   EXPECT_EQ(CursorAt(typed), typed);
   Keys("Enter");  // too short: asked again
   Keys("Enter");  // empty: given up, and the list again, on its first item
-  const std::string first = PlaceOf(WaitFor("CasaAzul"), "CasaAzul");
   EXPECT_EQ(CursorAt(first), first);
   Keys("Escape");
   pane = WaitFor("Confirma fim ?");

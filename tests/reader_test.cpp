@@ -67,6 +67,7 @@ class StandIn {
 
 TEST(ScreenReaderDetection, ADesktopReaderOfThisUserIsFoundByItsName) {
   TempDir dir;
+  ScopedEnv proc("ZELNAR_PROC", "/proc");
   EXPECT_FALSE(DesktopReaderRunning());
   {
     StandIn orca(dir, "orca");

@@ -88,6 +88,8 @@ TEST_F(SynthText, SymbolNames) {
   EXPECT_EQ(synth::SymbolName(0xF7), "vezes");
   EXPECT_EQ(synth::SymbolName(0xFD), "");
   EXPECT_EQ(synth::SymbolName(0xDD), "");
+  EXPECT_EQ(synth::SymbolName(0xA1), "exclama\xE7\xE3o reversa");  // the first and last of the upper names
+  EXPECT_EQ(synth::SymbolName(0xFC), "U com trema");
   EXPECT_EQ(synth::SymbolName(127), "");
   EXPECT_EQ(synth::SymbolName(31), "");
 }

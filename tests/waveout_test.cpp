@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "console/console.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "speech/wavout.h"
@@ -154,6 +155,20 @@ TEST_F(Backends, TheWavFileHasNoStepWhereOneSoundIsHandedOverInPieces) {
   }
   EXPECT_GT(elsewhere, 0);
   EXPECT_LE(atJoin, elsewhere);
+}
+
+TEST_F(Backends, WithoutATimeScaleABlockForTheFileIsDoneAsItIsWritten) {
+  // Nothing is handed to another thread to be waited for: the block's done
+  // message is posted before the write returns.
+  ScopedEnv noWaits("ZELNAR_TIME_SCALE", "0");
+  SetWaveBackend(&WavFileWaveBackend(dir.path() + "/at-once.wav"));
+  std::string tone = Sine(16000, 16, 0.5, 200);
+  PumpMessages();
+  ASSERT_EQ(PlayPcmBlock(reinterpret_cast<const uint8_t*>(tone.data()), static_cast<int>(tone.size()), 16000, 1, 16), 0);
+  EXPECT_TRUE(MessagesPending());
+  PumpMessages();
+  EXPECT_FALSE(WavBusy());
+  FinishWavFile();
 }
 
 TEST_F(Backends, NullBlocksComplete) {
