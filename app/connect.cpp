@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/choose.h"
 #include "app/messages.h"
 #include "app/netshtext.h"
 #include "app/networks.h"
@@ -186,6 +187,17 @@ std::string ProfileText(std::string_view raw, std::string_view key, bool open) {
   return t;
 }
 
+namespace {
+// F2 at the key prompt: what has been typed, letter by letter (capitals said
+// so); nothing of it is shown. A key stops it and is taken by the line.
+bool SpellTypedKey(unsigned char number, const std::string& line) {
+  if (number != kKeyNumberF2) return false;
+  if (line.empty()) Speak("vazio");
+  else Spell(line);
+  return true;
+}
+}  // namespace
+
 bool AddProfile(std::string_view raw) {
   // An open network has no key to ask for: one could never succeed.
   bool open = IsOpenNetwork(raw);
@@ -194,7 +206,7 @@ bool AddProfile(std::string_view raw) {
     SayMessage("ZLCHSFIO");
     for (;;) {
       HideText();  // the key is not readable on the screen
-      std::optional<std::string> typed = ReadLineOrEscape();
+      std::optional<std::string> typed = ReadLineOrEscape(SpellTypedKey);
       key = typed.value_or("");
       if (!typed) break;  // ESC: the way out, not a key too short
       if (key.size() < 6) {
@@ -323,6 +335,87 @@ void ConnectNetwork(std::string_view raw) {
   }
   gRefusedKeys.erase(name);
   SayMessage(success ? (connected ? "ZLDESCON" : "ZLESTABE") : "ZLSUCESS");
+}
+
+namespace {
+// S or s to the question just asked; the caller emptied the key queue before
+// asking, so that only a key pressed since answers it.
+bool AskYes() {
+  unsigned char k = ReadKeySpoken();
+  if (k == 0) {
+    TakeKey();  // a key without a character is no answer
+    return false;
+  }
+  return k == 'S' || k == 's';
+}
+}  // namespace
+
+bool ForgetNetwork(std::string_view raw, std::string* said) {
+  const std::string name = NetworkName(raw);
+  const std::string profile = PrintableName(name);  // the name its profile has, and is shown by
+  auto say = [said](const std::string& text) {
+    SpeakWriteLn(text);
+    *said = text;
+  };
+  auto fail = [said](const std::string& answer, const char* none) {
+    SayMessage("ZLERRO");
+    std::string text = answer.empty() ? L1(none) : answer;
+    SpeakWriteLn(text, TextKind::kError);
+    *said = MessageText("ZLERRO") + text.substr(0, text.find_first_of("\r\n"));
+  };
+  if (!ProfileListed(RunQuery("netsh wlan show profiles"), profile)) {
+    say(L1("A rede ") + profile + L1(" não está salva."));
+    return false;
+  }
+  DiscardKeys();
+  // The name between two recorded halves: the translator would read the
+  // question's marks one by one.
+  SayMessage("ZLESQUEC");
+  SpeakWrite(profile);
+  SayMessage("ZLSIMNAO");
+  if (!AskYes()) {
+    SayMessage("ZLCANCEL");
+    *said = MessageText("ZLCANCEL");
+    return false;
+  }
+  bool changed = false;
+  // The connection in use goes first, so that nothing stays joined with a
+  // profile that is gone.
+  if (ShowsConnected(InterfacesText(), name)) {
+    std::string answer = RunQuery(std::string("netsh wlan ") + "disconnect");
+    changed = true;
+    if (answer.find("xito") == std::string::npos) {
+      fail(answer, "a rede não foi desconectada.");
+      return changed;
+    }
+  }
+  std::string answer = RunQuery("netsh wlan delete profile name=\"" + QuoteArgument(profile) + "\"");
+  // Success is the profile gone from netsh's list, not a word of its answer.
+  if (ProfileListed(RunQuery("netsh wlan show profiles"), profile)) {
+    fail(answer, "o perfil da rede não foi excluído.");
+    return changed;
+  }
+  gRefusedKeys.erase(name);
+  say(L1("Rede ") + profile + L1(" esquecida."));
+  return true;
+}
+
+bool SwitchRadioOn() {
+  DiscardKeys();
+  SayMessage("ZLLIGAR");
+  if (!AskYes()) {
+    SayMessage("ZLSEMRAD");
+    return false;
+  }
+  // As netsh enables an interface; it answers nothing when it did.
+  std::string answer =
+      RunQuery("netsh interface set interface name=\"" + QuoteArgument(InterfaceName()) + "\" admin=enabled");
+  if (!answer.empty()) {
+    SayMessage("ZLERRO");
+    SpeakWriteLn(answer, TextKind::kError);
+    return false;
+  }
+  return true;
 }
 
 void ResetConnectState() { gRefusedKeys.clear(); }

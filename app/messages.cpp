@@ -29,6 +29,23 @@ constexpr Entry kCatalogue[] = {
     {"ZLSEMADP", "Nenhum adaptador de rede sem fio foi encontrado; n\xE3o h\xE1 redes para listar.", true},
     {"ZLSEMRAD", "A rede sem fio est\xE1 desligada; ligue-a ou saia do modo avi\xE3o e abra o Zelnar.", true},
     {"ZLFIM", "At\xE9 a pr\xF3" "xima pessoal!", true},
+    {"ZLLIGAR", "A rede sem fio est\xE1 desligada. Ligar? (S/N)", true},
+    {"ZLSEMRES", "O servi\xE7o de rede sem fio n\xE3o respondeu. F5 lista de novo, ESC sai.", true},
+    {"ZLNENHUM", "Nenhuma rede encontrada. F5 lista de novo, ESC sai.", true},
+    {"ZLILEGIV", "O servi\xE7o de rede sem fio respondeu o que n\xE3o se l\xEA. F5 lista de novo, ESC sai.", true},
+    {"ZLESQUEC", "Esquecer a rede ", false},
+    {"ZLSIMNAO", "? (S/N)", true},
+    {"ZLAJUDA", "F1 para ajuda.", false},
+    {"ZLAJUD01", "Teclas do Zelnar:", true},
+    {"ZLAJUD02", "Setas acima e abaixo passam pelas redes; Home e End v\xE3o \xE0 primeira e \xE0 \xFAltima.", true},
+    {"ZLAJUD03", "Page Up e Page Down andam dez redes; uma letra vai \xE0 pr\xF3xima rede com ela.", true},
+    {"ZLAJUD04", "Seta para a direita soletra a rede; seta para a esquerda a diz de novo.", true},
+    {"ZLAJUD05", "Enter conecta \xE0 rede, ou desconecta a rede conectada.", true},
+    {"ZLAJUD06", "ESC sai da lista e pergunta se quer terminar.", true},
+    {"ZLAJUD07", "F1: esta ajuda. F5: lista as redes de novo. Delete: esquece a rede salva.", true},
+    {"ZLAJUD08", "Na chave: F2 soletra o que foi digitado; ESC ou Enter sem nada cancela.", true},
+    {"ZLAJUD09", "Braile: Alt+Ctrl+F11 liga as teclas F D S J K L; Alt+Ctrl+F12 desliga.", true},
+    {"ZLAJUD10", "Tecle algo para voltar \xE0 lista.", true},
 };
 
 constexpr const char* kInvalid = "inv\xE1" "lida";
@@ -56,9 +73,10 @@ std::vector<std::string> MessageCodes() {
 
 namespace {
 TextKind MessageKind(std::string_view code) {
-  if (code == "ZLERRO" || code == "ZLCHINV" || code == "ZLSEMSRV" || code == "ZLSEMADP" || code == "ZLSEMRAD")
+  if (code == "ZLERRO" || code == "ZLCHINV" || code == "ZLSEMSRV" || code == "ZLSEMADP" || code == "ZLSEMRAD" ||
+      code == "ZLSEMRES" || code == "ZLNENHUM" || code == "ZLILEGIV")
     return TextKind::kError;
-  if (code == "ZLCONFIM") return TextKind::kQuestion;
+  if (code == "ZLCONFIM" || code == "ZLLIGAR" || code == "ZLESQUEC" || code == "ZLSIMNAO") return TextKind::kQuestion;
   if (code == "ZLCHSFIO") return TextKind::kPrompt;
   if (code == "ZLAGUARD" || code == "ZLSOLCON" || code == "ZLSOLDCO") return TextKind::kProgress;
   return TextKind::kMessage;

@@ -15,8 +15,10 @@ constexpr int kMenuColumn = 5, kMenuRow = 10, kMenuWidth = 40, kMenuHeight = 10,
 std::vector<std::string> gList;
 std::vector<std::string> gNames;
 std::vector<bool> gOpen;
+std::vector<std::string> gItems;
 std::string gInterfaces;
 const char* gUnavailable = nullptr;
+EmptyScan gEmpty = EmptyScan::kListed;
 
 // One line of the text at a time, CR LF (or LF) not included.
 struct Lines {
@@ -48,13 +50,36 @@ std::string_view TrimEnd(std::string_view s) {
 
 std::string Label(int n) { return "SSID " + std::to_string(n); }
 
-// What netsh answers when there is no wireless service, no adapter to ask, or
-// the adapter's radio is off.
+// What netsh answers when there is no wireless service or no adapter to ask.
 const char* UnavailableMessage(const std::string& answer) {
   if (answer.find("(wlansvc)") != std::string::npos) return "ZLSEMSRV";
   if (answer.find("N\xE3o h\xE1 nenhuma interface sem fio") != std::string::npos) return "ZLSEMADP";
-  if (answer.find("sem fio est\xE1 desligada") != std::string::npos) return "ZLSEMRAD";
   return nullptr;
+}
+
+// The value of the text's first line labelled `label`, blanks at its end left out.
+bool LabelValue(std::string_view text, std::string_view label, std::string_view* value) {
+  Lines lines{text};
+  std::string_view line;
+  while (lines.Next(&line))
+    if (LineLabel(line) == label) {
+      if (value) *value = TrimEnd(LineValue(line));
+      return true;
+    }
+  return false;
+}
+
+bool RadioOff(const std::string& answer) { return answer.find("sem fio est\xE1 desligada") != std::string::npos; }
+
+bool Blank(const std::string& s) { return s.find_first_not_of(" \r\n\t") == std::string::npos; }
+
+// Why a scan that found no network is empty.
+EmptyScan WhyEmpty(const std::string& interfaces, const std::string& networks) {
+  if (UnavailableMessage(networks + interfaces)) return EmptyScan::kUnavailable;
+  if (RadioOff(networks + interfaces)) return EmptyScan::kRadioOff;
+  if (Blank(networks)) return EmptyScan::kNoAnswer;
+  // netsh's list begins with the interface's name and says how many it sees.
+  return LabelValue(networks, "Nome da interface", nullptr) ? EmptyScan::kNone : EmptyScan::kUnreadable;
 }
 
 }  // namespace
@@ -86,7 +111,11 @@ ScanResult ParseNetworks(const std::string& interfaces, const std::string& netwo
     if (r.rawNames.empty()) continue;
     // The network's other lines: each field from its own line, never the name's.
     std::string_view label = LineLabel(line);
-    if (label == "Autentica\xE7\xE3o") r.open.back() = TrimEnd(LineValue(line)) == "Aberta";
+    // A Portuguese Windows says "Abrir" (the verb) where other texts say "Aberta".
+    if (label == "Autentica\xE7\xE3o") {
+      std::string_view auth = TrimEnd(LineValue(line));
+      r.open.back() = auth == "Aberta" || auth == "Abrir";
+    }
     if (line.find("CCMP") != std::string_view::npos) ccmp.back() = true;
     if (label == "Sinal" && !hasSignal.back()) {
       size_t value = line.find("Sinal") + 20;  // the value's column
@@ -114,25 +143,57 @@ ScanResult ParseNetworks(const std::string& interfaces, const std::string& netwo
   return r;
 }
 
-void ScanNetworks() {
+namespace {
+void Scan(bool again) {
   gList.clear();
   gNames.clear();
   gOpen.clear();
+  gItems.clear();
+  // The radio looks again first; its answer is only whether it could.
+  if (again) RunQuery("netsh wlan scan");
   gInterfaces = RunQuery("netsh wlan show interfaces");
-  std::string networks = RunQuery("netsh wlan show networks mode=bssid");
+  // A netsh that did not answer once (a cut answer is none) is not waited
+  // for twice.
+  std::string networks = Blank(gInterfaces) ? "" : RunQuery("netsh wlan show networks mode=bssid");
   ScanResult r = ParseNetworks(gInterfaces, networks);
+  gEmpty = r.rawNames.empty() ? WhyEmpty(gInterfaces, networks) : EmptyScan::kListed;
   // Without a wireless service there is nothing to choose from: the user is
   // told why, instead of being left in an empty menu.
-  gUnavailable = r.rawNames.empty() ? UnavailableMessage(networks + gInterfaces) : nullptr;
+  gUnavailable = gEmpty == EmptyScan::kUnavailable ? UnavailableMessage(networks + gInterfaces) : nullptr;
   if (gUnavailable) {
     SayMessage(gUnavailable);
     return;
   }
-  OpenMenu(kMenuColumn, kMenuRow, kMenuWidth, kMenuHeight, kMenuBackground);
   gList = std::move(r.rawNames);
   gNames = std::move(r.names);
   gOpen = std::move(r.open);
-  for (const std::string& item : r.items) AddMenuItem("", item);
+  gItems = std::move(r.items);
+  if (gEmpty == EmptyScan::kListed) ShowNetworkMenu();
+}
+}  // namespace
+
+void ScanNetworks() { Scan(false); }
+void RescanNetworks() { Scan(true); }
+
+void ShowNetworkMenu() {
+  OpenMenu(kMenuColumn, kMenuRow, kMenuWidth, kMenuHeight, kMenuBackground);
+  for (const std::string& item : gItems) AddMenuItem("", item);
+}
+
+EmptyScan LastScan() { return gEmpty; }
+
+const char* EmptyScanMessage(EmptyScan why) {
+  switch (why) {
+    case EmptyScan::kNoAnswer: return "ZLSEMRES";
+    case EmptyScan::kNone: return "ZLNENHUM";
+    case EmptyScan::kUnreadable: return "ZLILEGIV";
+    default: return nullptr;
+  }
+}
+
+std::string InterfaceName() {
+  std::string_view name;
+  return LabelValue(gInterfaces, "Nome", &name) && !name.empty() ? std::string(name) : "Wi-Fi";
 }
 
 const std::vector<std::string>& NetworkList() { return gList; }

@@ -135,8 +135,8 @@ unsigned char TakeKey() {
 
 namespace {
 // Line input; ESC ends it too when escapeEnds (escaped is then set and the
-// line given back empty).
-std::string ReadInput(bool escapeEnds, bool* escaped) {
+// line given back empty). A key without a character goes to onKey first.
+std::string ReadInput(bool escapeEnds, bool* escaped, LineKeyHandler onKey) {
   // The standard input's buffer holds 128 bytes: the line and its CR LF.
   constexpr size_t kRoom = 128 - 2;
   std::string line;
@@ -145,9 +145,10 @@ std::string ReadInput(bool escapeEnds, bool* escaped) {
     c = TakeKey();
     if (c == 0) {
       // A key without a character (an arrow, a function key) never enters
-      // the line: its number would be taken for a letter nobody sees.
-      TakeKey();
-      PlayErrorTone();
+      // the line: its number would be taken for a letter nobody sees. The
+      // caller may take it (F2 at the key prompt).
+      const unsigned char number = TakeKey();
+      if (!onKey || !onKey(number, line)) PlayErrorTone();
     } else if (c == 27 && escapeEnds) {
       *escaped = true;
       line.clear();
@@ -170,11 +171,11 @@ std::string ReadInput(bool escapeEnds, bool* escaped) {
 }
 }  // namespace
 
-std::string ReadLine() { return ReadInput(false, nullptr); }
+std::string ReadLine() { return ReadInput(false, nullptr, nullptr); }
 
-std::optional<std::string> ReadLineOrEscape() {
+std::optional<std::string> ReadLineOrEscape(LineKeyHandler onKey) {
   bool escaped = false;
-  std::string line = ReadInput(true, &escaped);
+  std::string line = ReadInput(true, &escaped, onKey);
   if (escaped) return std::nullopt;
   return line;
 }

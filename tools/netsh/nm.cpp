@@ -10,76 +10,20 @@
 #include <cerrno>
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/latin1.h"
 #include "tools/netsh/commands.h"
+#include "tools/netsh/nmcli.h"
+#include "tools/netsh/nmreasons.h"
 #include "tools/netsh/profile_xml.h"
 #include "tools/netsh/util.h"
 
 namespace {
-struct NmDevice {
-  std::string name;
-  std::string state;
-  std::string connection;
-};
-
-// One access point as nmcli lists it; ssid holds the exact bytes.
-struct NmAp {
-  std::string ssid;
-  std::string bssid;
-  std::string mode;
-  int channel = 0;
-  int signal = 0;
-  std::string security;
-  bool active = false;
-};
-
-struct NmConnection {
-  std::string name;  // UTF-8, as NetworkManager keeps it
-  std::string uuid;
-  std::string type;
-};
-
-RunResult Nmcli(const std::vector<std::string>& args, const std::string& input = "") {
-  std::vector<std::string> argv = {"nmcli"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  // Untranslated values and UTF-8 names whatever the user's locale; gettext
-  // reads LANGUAGE before LC_ALL unless it is empty.
-  return RunProgram(argv, input, {"LC_ALL=C.UTF-8", "LANGUAGE="}, 25000);
-}
-
-// A terse line: fields split at ':' with "\:" and "\\" escaped.
-std::vector<std::string> SplitTerse(const std::string& line) {
-  std::vector<std::string> fields(1);
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\\' && i + 1 < line.size()) {
-      fields.back() += line[++i];
-    } else if (line[i] == ':') {
-      fields.emplace_back();
-    } else {
-      fields.back() += line[i];
-    }
-  }
-  return fields;
-}
-
-std::vector<std::vector<std::string>> TerseLines(const std::string& out, size_t min_fields) {
-  std::vector<std::vector<std::string>> rows;
-  size_t pos = 0;
-  while (pos < out.size()) {
-    size_t end = out.find('\n', pos);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(pos, end - pos);
-    pos = end + 1;
-    if (line.empty()) continue;
-    std::vector<std::string> f = SplitTerse(line);
-    if (f.size() >= min_fields) rows.push_back(f);
-  }
-  return rows;
-}
-
-int ToInt(const std::string& s) { return std::atoi(s.c_str()); }
+// How long switching the radio on may take before the adapter is usable.
+constexpr int kRadioWaitMs = 10000, kRadioPollMs = 200;
+// NM_SETTING_SECRET_FLAG_NOT_REQUIRED: NetworkManager keeps the key, and
+// after a failure asks no secret agent for another.
+constexpr const char* kPskNotRequired = "4";
 
 // How netsh shows an SSID: UTF-8 names in Latin-1 ('?' for what it cannot
 // hold); names that are not UTF-8 are taken as Latin-1 already. A line end or
@@ -89,50 +33,6 @@ std::string ShownName(const std::string& ssid) {
   for (char& c : shown)
     if (c == '\r' || c == '\n' || c == '\0') c = '?';
   return shown;
-}
-
-bool ListDevices(std::vector<NmDevice>* wifi) {
-  RunResult r = Nmcli({"-t", "-f", "DEVICE,TYPE,STATE,CONNECTION", "device"});
-  if (!r.started || r.status != 0) return false;
-  for (const auto& f : TerseLines(r.out, 4))
-    if (f[1] == "wifi") wifi->push_back({f[0], f[2], f[3]});
-  return true;
-}
-
-std::vector<NmAp> ListAps(const std::string& device) {
-  std::vector<std::string> args = {"-t", "-f", "ACTIVE,SSID-HEX,BSSID,MODE,CHAN,SIGNAL,SECURITY",
-                                   "device", "wifi", "list", "--rescan", "no"};
-  if (!device.empty()) {
-    args.push_back("ifname");
-    args.push_back(device);
-  }
-  RunResult r = Nmcli(args);
-  std::vector<NmAp> aps;
-  if (!r.started || r.status != 0) return aps;
-  for (const auto& f : TerseLines(r.out, 7)) {
-    NmAp ap;
-    ap.active = f[0] == "yes";
-    std::string hex = f[1];
-    if (hex.rfind("0x", 0) == 0 || hex.rfind("0X", 0) == 0) hex = hex.substr(2);
-    if (!FromHex(hex, &ap.ssid)) continue;
-    ap.bssid = f[2];
-    for (char& c : ap.bssid) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    ap.mode = f[3];
-    ap.channel = ToInt(f[4]);
-    ap.signal = ToInt(f[5]);
-    ap.security = f[6];
-    aps.push_back(ap);
-  }
-  return aps;
-}
-
-std::vector<NmConnection> ListWifiConnections() {
-  RunResult r = Nmcli({"-t", "-f", "NAME,UUID,TYPE", "connection", "show"});
-  std::vector<NmConnection> list;
-  if (!r.started || r.status != 0) return list;
-  for (const auto& f : TerseLines(r.out, 3))
-    if (f[2] == "802-11-wireless" || f[2] == "wifi") list.push_back({f[0], f[1], f[2]});
-  return list;
 }
 
 void Security(const std::string& sec, std::string* auth, std::string* cipher) {
@@ -177,30 +77,10 @@ std::vector<Network> Networks(const std::vector<NmAp>& aps, std::vector<std::str
   return nets;
 }
 
-std::string FirstLine(const std::string& s) {
-  std::string line = s.substr(0, s.find('\n'));
-  return ShownName(TrimLineEnd(line));
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// What a refusal of NetworkManager's looks like: polkit said no.
-bool NotAllowed(const std::string& why) {
-  std::string w = Lower(why);
-  return w.find("not authorized") != std::string::npos || w.find("insufficient privileges") != std::string::npos ||
-         w.find("permission denied") != std::string::npos;
-}
-
-// nmcli's failure told in words the user can act on where we know them.
+// nmcli's failure told in words the user can act on (tools/netsh/nmreasons.cpp).
 std::string Reason(const RunResult& r) {
-  std::string why = r.err.empty() ? r.out : r.err;
   if (r.timed_out) return NmTimeoutText();
-  if (NotAllowed(why)) return NotAllowedText();
-  if (Lower(why).find("psk: property is invalid") != std::string::npos) return KeyInvalidText();
-  return FirstLine(why);
+  return NmReason(r.err.empty() ? r.out : r.err);
 }
 
 // A folder of the user's own, closed to others, for the lock and the note
@@ -273,22 +153,17 @@ std::string StableUuid(const std::string& ssid);
 // the one used.
 Answer Connect(const NmDevice& dev, const std::string& name) {
   std::vector<NmConnection> named;
-  for (const NmConnection& c : ListWifiConnections())
+  for (const NmConnection& c : NmWifiConnections())
     if (ShownName(c.name) == name) named.push_back(c);
   const std::string ours = StableUuid(Latin1ToUtf8(name));
   auto chosen = std::find_if(named.begin(), named.end(), [&](const NmConnection& c) { return c.uuid == ours; });
   if (chosen == named.end()) chosen = named.begin();
   if (chosen != named.end()) {
     const NmConnection& c = *chosen;
-    RunResult r = Nmcli({"-w", "20", "connection", "up", "uuid", c.uuid, "ifname", dev.name});
+    RunResult r = NmConnectionUp(c.uuid, dev.name);
     if (r.status == 0) return {ConnectedText(), "", 0};
-    std::string why = Lower(r.err + r.out);
-    if (why.find("secrets") != std::string::npos || why.find("password") != std::string::npos)
-      return {WrongKeyText(name), "", 1};
-    if (why.find("no network with ssid") != std::string::npos || why.find("not available") != std::string::npos ||
-        why.find("not found") != std::string::npos)
-      return {OutOfRangeText(name), "", 1};
-    return {ConnectFailedText(Reason(r)), "", 1};
+    if (r.timed_out) return {ConnectFailedText(NmTimeoutText()), "", 1};
+    return NmConnectFailure(name, r.err + r.out);
   }
   std::string noted = TakeNote(name);
   if (!noted.empty()) return {ConnectFailedText(noted), "", 1};
@@ -296,17 +171,43 @@ Answer Connect(const NmDevice& dev, const std::string& name) {
 }
 
 // Every saved Wi-Fi connection shown as NAME goes (two can show alike), each
-// by its UUID so no name ever reaches nmcli's command line.
+// by its UUID so no name ever reaches nmcli's command line. One this user may
+// not delete (another user's, or the system's without the right) is said,
+// after the others are gone.
 Answer DeleteProfile(const NmDevice& dev, const std::string& name) {
   bool found = false;
-  for (const NmConnection& c : ListWifiConnections()) {
+  std::string refused;
+  for (const NmConnection& c : NmWifiConnections()) {
     if (ShownName(c.name) != name) continue;
     found = true;
-    RunResult r = Nmcli({"connection", "delete", "uuid", c.uuid});
-    if (r.status != 0) return {DeleteFailedText(Reason(r)), "", 1};
+    RunResult r = NmConnectionDelete(c.uuid);
+    if (r.status != 0 && refused.empty()) refused = Reason(r);
   }
   if (!found) return {ProfileNotFoundText(name), "", 1};
+  if (!refused.empty()) return {DeleteFailedText(refused), "", 1};
   return {ProfileDeletedText(name, dev.name), "", 0};
+}
+
+// Looks again for the networks in range, waiting for the scan to end.
+Answer Rescan(const NmDevice& dev) {
+  RunResult r = NmRescan(dev.name);
+  if (r.status == 0) return {};
+  return {"", ScanFailedText(Reason(r)), 1};
+}
+
+// The radio switched on, and the adapter waited for until it can be used:
+// the scan that follows finds the networks.
+Answer RadioOn() {
+  RunResult r = NmRadioWifiOn();
+  if (r.status != 0) return {EnableFailedText(Reason(r)), "", 1};
+  for (int waited = 0; waited < kRadioWaitMs; waited += kRadioPollMs) {
+    std::vector<NmDevice> devices;
+    if (NmWifiDevices(&devices))
+      for (const NmDevice& d : devices)
+        if (d.state != "unavailable" && d.state != "unmanaged") return {};
+    SleepMs(kRadioPollMs);
+  }
+  return {EnableFailedText(RadioStillOffText()), "", 1};
 }
 
 // The same SSID always gets the same UUID, so adding it again replaces it.
@@ -323,14 +224,6 @@ std::string StableUuid(const std::string& ssid) {
   hex[16] = "89ab"[HexDigit(hex[16]) & 3];
   return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
          hex.substr(20);
-}
-
-// A key nmcli's editor would read otherwise than typed: a line end would
-// start another editor command, and blanks at either end are dropped.
-bool KeyFitsEditor(const std::string& key) {
-  for (unsigned char c : key)
-    if (c < 0x20 || c == 0x7F) return false;
-  return !key.empty() && key.front() != ' ' && key.back() != ' ';
 }
 
 Answer AddFailed(const std::string& name, const std::string& reason) {
@@ -352,7 +245,7 @@ Answer AddProfile(const std::string& device, const std::string& file) {
   // the same way gives back the exact bytes (names Latin-1 cannot hold).
   std::string ssid, security;
   bool found = false;
-  for (const NmAp& ap : ListAps(device))
+  for (const NmAp& ap : NmAccessPoints(device))
     if (ShownName(ap.ssid) == wp.ssid) {
       ssid = ap.ssid;
       security = ap.security;
@@ -363,17 +256,17 @@ Answer AddProfile(const std::string& device, const std::string& file) {
   if (ssid.empty() || ssid.size() > 32 || ssid.find('\0') != std::string::npos)
     return AddFailed(wp.name, SsidUnusableText());
   std::string key = Latin1ToUtf8(wp.key);
-  if (!wp.open && !KeyFitsEditor(key)) return AddFailed(wp.name, KeyInvalidText());
+  if (!wp.open && !NmKeyFitsEditor(key)) return AddFailed(wp.name, KeyInvalidText());
   std::string id = IsValidUtf8(ssid) && Utf8ToLatin1(ssid) == wp.name ? ssid : Latin1ToUtf8(wp.name);
   std::string uuid = StableUuid(ssid);
   bool updated = false;
-  for (const NmConnection& c : ListWifiConnections())
+  for (const NmConnection& c : NmWifiConnections())
     if (c.uuid == uuid) updated = true;
   if (updated) {
-    RunResult r = Nmcli({"connection", "delete", "uuid", uuid});
+    RunResult r = NmConnectionDelete(uuid);
     if (r.status != 0) return AddFailed(wp.name, Reason(r));
   }
-  std::vector<std::string> add = {"connection", "add", "type", "wifi", "con-name", id, "ssid", ssid,
+  std::vector<std::string> add = {"type", "wifi", "con-name", id, "ssid", ssid,
                                   "connection.uuid", uuid, "connection.autoconnect", wp.open ? "yes" : "no"};
   if (geteuid() != 0)
     if (passwd* pw = getpwuid(geteuid())) {
@@ -387,20 +280,21 @@ Answer AddProfile(const std::string& device, const std::string& file) {
                    security.find("WPA1") == std::string::npos;
     add.push_back("wifi-sec.key-mgmt");
     add.push_back(saeOnly ? "sae" : "wpa-psk");
+    // The key is NetworkManager's to keep and is never asked of anyone: a
+    // wrong one fails back to us instead of opening the desktop's password
+    // dialog behind our window.
+    add.push_back("wifi-sec.psk-flags");
+    add.push_back(kPskNotRequired);
   }
-  RunResult r = Nmcli(add);
+  RunResult r = NmConnectionAdd(add);
   if (r.status != 0) return AddFailed(wp.name, Reason(r));
   if (!wp.open) {
     // The editor asks whether to save a connection that now starts on its
     // own: the "yes" answers it.
-    RunResult e = Nmcli({"connection", "edit", "uuid", uuid},
-                        "set 802-11-wireless-security.psk " + key + "\nset connection.autoconnect yes\n"
-                        "save persistent\nyes\nquit\n");
-    // The editor ends with status 0 whatever happened; it says whether it saved.
-    if (e.out.find("successfully updated") == std::string::npos) {
-      Nmcli({"connection", "delete", "uuid", uuid});
-      size_t at = e.out.find("Error:");
-      if (at != std::string::npos) e.err = e.out.substr(at);
+    RunResult e = NmConnectionEdit(uuid, "set 802-11-wireless-security.psk " + key +
+                                             "\nset connection.autoconnect yes\nsave persistent\nyes\nquit\n");
+    if (!NmEditSaved(e)) {
+      NmConnectionDelete(uuid);
       return AddFailed(wp.name, Reason(e));
     }
   }
@@ -417,7 +311,7 @@ Answer RunNm(const std::vector<std::string>& args) {
       cmd.kind == CommandKind::kDeleteProfile || cmd.kind == CommandKind::kShowProfiles)
     LockCommands();
   std::vector<NmDevice> devices;
-  if (FindOnPath("nmcli").empty() || !ListDevices(&devices)) return {ServiceStoppedText(), "", 1};
+  if (FindOnPath("nmcli").empty() || !NmWifiDevices(&devices)) return {ServiceStoppedText(), "", 1};
   if (devices.empty()) {
     if (cmd.kind == CommandKind::kAddProfile) return AddProfile("", cmd.filename);
     return {NoInterfaceText(), "", 1};
@@ -438,7 +332,7 @@ Answer RunNm(const std::vector<std::string>& args) {
       info.name = dev.name;
       info.mac.clear();
       if (connected) {
-        std::vector<NmAp> aps = ListAps(dev.name);
+        std::vector<NmAp> aps = NmAccessPoints(dev.name);
         for (const NmAp& ap : aps)
           if (ap.active) {
             std::vector<std::string> ssids;
@@ -452,11 +346,11 @@ Answer RunNm(const std::vector<std::string>& args) {
     }
     case CommandKind::kShowNetworks: {
       std::vector<std::string> ssids;
-      return {NetworksText(dev.name, Networks(ListAps(dev.name), &ssids), cmd.bssid), "", 0};
+      return {NetworksText(dev.name, Networks(NmAccessPoints(dev.name), &ssids), cmd.bssid), "", 0};
     }
     case CommandKind::kShowProfiles: {
       std::vector<std::string> names;
-      for (const NmConnection& c : ListWifiConnections()) names.push_back(ShownName(c.name));
+      for (const NmConnection& c : NmWifiConnections()) names.push_back(ShownName(c.name));
       return {ProfilesText(dev.name, names), "", 0};
     }
     case CommandKind::kConnect:
@@ -464,7 +358,7 @@ Answer RunNm(const std::vector<std::string>& args) {
       return Connect(dev, cmd.name);
     case CommandKind::kDisconnect: {
       if (!connected) return {DisconnectedText(dev.name), "", 0};
-      RunResult r = Nmcli({"device", "disconnect", dev.name});
+      RunResult r = NmDeviceDisconnect(dev.name);
       if (r.status == 0) return {DisconnectedText(dev.name), "", 0};
       return {DisconnectFailedText(Reason(r)), "", 1};
     }
@@ -473,6 +367,10 @@ Answer RunNm(const std::vector<std::string>& args) {
     case CommandKind::kDeleteProfile:
       if (cmd.name.empty()) return {MissingNameText("delete profile"), "", 1};
       return DeleteProfile(dev, cmd.name);
+    case CommandKind::kScan:
+      return Rescan(dev);
+    case CommandKind::kEnableInterface:
+      return RadioOn();
     case CommandKind::kUnknown:
       break;
   }

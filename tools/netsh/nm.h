@@ -1,4 +1,6 @@
-// The NetworkManager backend: answers the wlan commands through nmcli.
+// The NetworkManager backend: what each wlan command means in NetworkManager
+// (security words, grouping access points into networks, the lock and note
+// between two runs), through the nmcli client of nmcli.h.
 #pragma once
 #include <string>
 #include <vector>

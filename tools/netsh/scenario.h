@@ -27,6 +27,7 @@ struct Scenario {
   int associate_ms = 0;  // connect answers this much later again
   bool silent = false;
   SimFailure failure = SimFailure::kNone;
+  std::string nmcli_failure;  // "fail nmcli WORDS": connect fails as NetworkManager says WORDS
 };
 
 // Parses scenario text; false with a message naming the line on a fault.

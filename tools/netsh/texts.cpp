@@ -206,3 +206,15 @@ std::string SsidUnusableText() {
 std::string NmTimeoutText() {
   return "o NetworkManager n\xE3o respondeu a tempo.";
 }
+
+std::string RadioStillOffText() {
+  return "o adaptador de rede sem fio continuou desligado; ele pode ter uma chave pr\xF3pria de ligar.";
+}
+
+std::string ScanFailedText(const std::string& reason) {
+  return "Falha ao procurar redes: " + reason + kEol;
+}
+
+std::string EnableFailedText(const std::string& reason) {
+  return "Falha ao habilitar a interface: " + reason + kEol;
+}

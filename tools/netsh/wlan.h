@@ -18,7 +18,7 @@ struct Network {
   std::string auth;    // "WPA2-Personal", "Aberta", ...
   std::string cipher;  // "CCMP", "Nenhuma", ...
   std::vector<AccessPoint> aps;
-  bool Open() const { return auth == "Aberta"; }
+  bool Open() const { return auth == "Aberta" || auth == "Abrir"; }  // "Abrir": a Portuguese Windows
 };
 
 struct InterfaceInfo {
@@ -79,3 +79,9 @@ std::string KeyInvalidText();     // NetworkManager cannot hold the key
 std::string HiddenNetworkText();  // a hidden network, whose name nobody gave
 std::string SsidUnusableText();   // the network's name cannot be given to NetworkManager
 std::string NmTimeoutText();      // nmcli did not answer
+std::string RadioStillOffText();  // the radio was switched on, the adapter stayed off
+
+// Failures of the two commands beyond the wlan ones netsh knows: a scan
+// asked for (the stand-in's own "wlan scan") and an interface enabled.
+std::string ScanFailedText(const std::string& reason);
+std::string EnableFailedText(const std::string& reason);
