@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/messages.h"
 #include "app/netshtext.h"
@@ -20,6 +22,7 @@
 #include "console/keyboard.h"
 #include "platform/clock.h"
 #include "platform/latin1.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "speech/speak.h"
 #include "speech/sounds.h"
@@ -47,6 +50,12 @@ std::string Escape(std::string_view s) {
   return out;
 }
 
+// The raw name with its name printable and its line end kept.
+std::string PrintableRaw(std::string_view raw) {
+  size_t end = raw.size() >= 2 ? raw.size() - 2 : 0;
+  return PrintableName(raw.substr(0, end)) + std::string(raw.substr(end));
+}
+
 std::string Hex(std::string_view s) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
@@ -57,23 +66,37 @@ std::string Hex(std::string_view s) {
   return out;
 }
 
+// The reason in the user's language: words for the errors a user can meet,
+// the number for any other (the system's own text would be English).
+std::string Reason(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return L1("não há espaço livre no disco");
+    case EROFS: return L1("o disco é somente para leitura");
+    case EACCES:
+    case EPERM: return L1("permissão negada");
+    case ENOENT: return L1("a pasta não existe");
+    default: return "erro do sistema " + std::to_string(error);
+  }
+}
+
 // Writes the whole text readable and writable by the owner only; "" or the reason.
 std::string WritePrivate(const std::string& path, const std::string& text) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return Reason(errno);
   std::string reason;
-  if (fchmod(fd, 0600) != 0) reason = std::strerror(errno);
+  if (fchmod(fd, 0600) != 0) reason = Reason(errno);
   size_t done = 0;
   while (reason.empty() && done < text.size()) {
     ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      reason = std::strerror(errno);
+      reason = Reason(errno);
     } else {
       done += static_cast<size_t>(n);
     }
   }
-  if (close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+  if (close(fd) != 0 && reason.empty()) reason = Reason(errno);
   return reason;
 }
 
@@ -101,7 +124,7 @@ std::string PrivateDirectory() {
 std::string WriteProfile(const std::string& text) {
   std::string path = ResolvePath(SoundDirectory() + "\\" + "zelnar.xml");
   // Never into the installation, even where it could be written (as root).
-  std::string reason = InsideInstallation(path) ? std::strerror(EROFS) : WritePrivate(path, text);
+  std::string reason = InsideInstallation(path) ? Reason(EROFS) : WritePrivate(path, text);
   if (reason.empty()) {
     gProfilePath = path;
     return "";
@@ -120,7 +143,8 @@ const std::string& ProfilePath() { return gProfilePath; }
 
 std::string ProfileText(std::string_view raw, std::string_view key, bool open) {
   std::string_view shown = raw.size() >= 2 ? raw.substr(0, raw.size() - 2) : std::string_view();
-  std::string name = Escape(raw);
+  // The profile is known by the printable name; its hex keeps every byte.
+  std::string name = Escape(PrintableRaw(raw));
   std::string t;
   auto line = [&t](std::string_view s) {
     t += s;
@@ -170,7 +194,9 @@ bool AddProfile(std::string_view raw) {
     SayMessage("ZLCHSFIO");
     for (;;) {
       HideText();  // the key is not readable on the screen
-      key = ReadLine();
+      std::optional<std::string> typed = ReadLineOrEscape();
+      key = typed.value_or("");
+      if (!typed) break;  // ESC: the way out, not a key too short
       if (key.size() < 6) {
         RestoreColours();  // the refusal is read, the next try hidden again
         SayMessage("ZLCHINV");
@@ -185,11 +211,12 @@ bool AddProfile(std::string_view raw) {
   }
   SayMessage("ZLAGUARD");
   SleepMs(2000);
+  if (EndingBySignal()) return false;  // the key is not written for a program that is ending
   // The network's own name, with the line end the profile's layout expects.
   std::string reason = WriteProfile(ProfileText(NetworkName(raw) + "\r\n", key, open));
   if (!reason.empty()) {
     SayMessage("ZLERRO");
-    SpeakWriteLn(L1("não foi possível gravar o perfil da rede: ") + reason);
+    SpeakWriteLn(L1("não foi possível gravar o perfil da rede: ") + reason, TextKind::kError);
     return false;
   }
   StartCommand("netsh wlan add profile filename=\"" + QuoteArgument(gProfilePath) + "\"");
@@ -212,20 +239,13 @@ std::set<std::string> gRefusedKeys;
 // work: without it the next choice of the network asks the key again, instead
 // of trying the wrong one for ever.
 void ForgetProfile(std::string_view raw) {
-  RunQuery("netsh wlan delete profile name=\"" + QuoteArgument(NetworkName(raw)) + "\"");
+  RunQuery("netsh wlan delete profile name=\"" + QuoteArgument(PrintableName(NetworkName(raw))) + "\"");
 }
 
 // 660 Hz for 60 ms, quiet and fading: softer than any message.
 void ProgressTone() {
-  constexpr int kRate = 11025, kSamples = 662;
-  static uint8_t image[44 + kSamples];
-  MakeWavHeader(image, kSamples, kRate, 1, 8);
-  for (int i = 0; i < kSamples; ++i) {
-    int level = 24 * (kSamples - i) / kSamples;
-    bool high = (i * 660 * 2 / kRate) % 2 == 0;
-    image[44 + i] = static_cast<uint8_t>(128 + (high ? level : -level));
-  }
-  PlayImageAndWait(image);  // a key cuts it
+  static const std::vector<uint8_t> kTone = FadingTone(660, 60, 24);
+  PlayImageAndWait(kTone.data());  // a key cuts it
 }
 
 // Waits until the running command has answered (ended, all its output read),
@@ -259,8 +279,9 @@ void ConnectNetwork(std::string_view raw) {
   // netsh knows the network by its own name: whole lines are compared with
   // it, so "Nova" is not taken for "CasaNova".
   std::string name = NetworkName(raw);
+  const std::string profile = PrintableName(name);  // the name its profile has
   bool added = false;
-  const bool listed = ProfileListed(profiles, name);
+  const bool listed = ProfileListed(profiles, profile);
   if (!listed || gRefusedKeys.count(name)) {
     if (!AddProfile(raw)) return;
     added = !listed;
@@ -268,9 +289,9 @@ void ConnectNetwork(std::string_view raw) {
   bool connected = ShowsConnected(InterfacesText(), name);
   // name= keeps any name a name: never a keyword or an option of netsh.
   std::string command = connected ? std::string("netsh wlan ") + "disconnect"
-                                  : "netsh wlan connect name=\"" + QuoteArgument(name) + "\"";
+                                  : "netsh wlan connect name=\"" + QuoteArgument(profile) + "\"";
   SayMessage(connected ? "ZLSOLDCO" : "ZLSOLCON");
-  SpeakWriteLn(raw);
+  SpeakWriteLn(PrintableRaw(raw), TextKind::kProgress);
   StartCommand("cmd /c " + command);
   bool answered = AwaitAnswer();
   std::string result = ReadCommandOutput();
@@ -288,14 +309,14 @@ void ConnectNetwork(std::string_view raw) {
   if (!answered) {
     failure = L1("a conexão não terminou em 30 segundos.");
   } else if (!result.empty() && !success) {
-    failure = result;
+    failure = AnswerStart(result);
   } else if (ShowsSsid(RunQuery("netsh wlan show interfaces"), name) == connected) {
     failure = connected ? L1("a interface ainda mostra a rede conectada.")
                         : L1("a interface não mostra a rede conectada.");
   }
   if (!failure.empty()) {
     SayMessage("ZLERRO");
-    SpeakWriteLn(failure);
+    SpeakWriteLn(failure, TextKind::kError);
     if (added) ForgetProfile(raw);
     if (said.find(L1("a chave de segurança da rede não está correta")) != std::string::npos) gRefusedKeys.insert(name);
     return;

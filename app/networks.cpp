@@ -8,6 +8,10 @@
 #include "console/menu.h"
 
 namespace {
+// Where the network list stands: its first cell, its width (it widens to its
+// longest network), the rows it may take, and its background colour (blue).
+constexpr int kMenuColumn = 5, kMenuRow = 10, kMenuWidth = 40, kMenuHeight = 10, kMenuBackground = 1;
+
 std::vector<std::string> gList;
 std::vector<std::string> gNames;
 std::vector<bool> gOpen;
@@ -101,7 +105,7 @@ ScanResult ParseNetworks(const std::string& interfaces, const std::string& netwo
   std::unordered_set<std::string_view> connected(ssids.begin(), ssids.end());
   for (size_t i = 0; i < r.rawNames.size(); ++i) {
     const std::string& raw = r.rawNames[i];
-    std::string shown = raw.substr(0, raw.size() - 2);
+    std::string shown = PrintableName(raw.substr(0, raw.size() - 2));
     // The hidden network's empty name is never the connected one.
     if (!r.names[i].empty() && connected.count(r.names[i])) shown += ", conectado";
     if (ccmp[i]) shown += ", segura";
@@ -124,7 +128,7 @@ void ScanNetworks() {
     SayMessage(gUnavailable);
     return;
   }
-  OpenMenu(5, 10, 40, 10, 1);
+  OpenMenu(kMenuColumn, kMenuRow, kMenuWidth, kMenuHeight, kMenuBackground);
   gList = std::move(r.rawNames);
   gNames = std::move(r.names);
   gOpen = std::move(r.open);

@@ -10,7 +10,9 @@
 // what it read.
 constexpr size_t kCommandOutputCap = 1 << 20;
 
-// Starts the command line; true when the child was created. A line that
+// Starts the command line; true when the child was created. Nothing starts
+// once an end signal has come. The running child's group is ended when the
+// program exits. A line that
 // begins with "cmd /c " runs the rest directly: no shell ever reads it.
 bool StartCommand(std::string_view commandLine);
 // Waits at most ms while draining the pipes (the limit is checked on every
@@ -29,7 +31,8 @@ void EndCommand();
 // Runs a netsh query and waits until it has answered, at most 5 s (a busy
 // NetworkManager takes over a second; a list cut short would leave an empty
 // menu, ask again for a known key, or call a made connection a failure);
-// what it wrote.
+// what it wrote, or nothing when it did not finish in that time (a cut
+// answer is never taken for a whole one).
 std::string RunQuery(std::string_view commandLine);
 // One non-blocking peek-and-read of at most 65,535 bytes, cut at a zero byte.
 std::string ReadPipe(int fd);

@@ -1,7 +1,7 @@
 // How loud the recorded-voice player's own output is where a shortened
 // segment ends, beside the same segment cut plainly at the length the player
 // asked for. Every segment of DIFONES3 that the segment cut shortens
-// (CORTEFON3=400, SOBRAFON3=700) is played alone by the player, unstressed,
+// (CORTEFON3=400, SOBRAFON3=550, voice/taviro.ini) is played alone by the player, unstressed,
 // into the capture double; its last 3 ms are set against the 10 ms before
 // them (RMS), and the peak of its last 1 ms is taken (of 127). A click is a
 // stop from full loudness: near 1 and a large peak.
@@ -58,7 +58,7 @@ int main() {
   StartSpeech(0, "");
   EndTranslator();
   SetDatabaseName("DIFONES3");
-  SetDiphoneTiming(400, 700, WordPause());
+  SetDiphoneTiming(400, 550, WordPause());
   if (StartTranslator() != 0) {
     std::fprintf(stderr, "voice_joins: DIFONES3 did not open\n");
     return 1;

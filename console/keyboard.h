@@ -2,13 +2,17 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 bool KeyWaiting();
 unsigned char TakeKey();
 // One line of input with echo (at most 126 characters), without its line end.
+// A key without a character is refused with the error tone.
 std::string ReadLine();
+// The same, but ESC ends it too: nothing then.
+std::optional<std::string> ReadLineOrEscape();
 void PlayTone(int frequency);
 void StopTone();
 

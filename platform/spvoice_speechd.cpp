@@ -135,12 +135,17 @@ class SpeechdVoice : public SpVoice {
     if (rate < -10 || rate > 10) return false;
     return Ask([c = c_, rate] { return spd_set_voice_rate(c, SpeechdRateForRate(rate)); }) == 0;
   }
+  bool SetPitch(int pitch) override {
+    if (pitch < -10 || pitch > 10) return false;
+    return Ask([c = c_, pitch] { return spd_set_voice_pitch(c, SpeechdRateForRate(pitch)); }) == 0;
+  }
   bool Speak(std::string_view text, int flags) override {
     if (flags & kSpeakPurgeBeforeSpeak) {
       Ask([c = c_] { return spd_cancel(c); });
       std::lock_guard<std::mutex> lock(gMutex);
       Forget();
     }
+    if (Closed()) dead_ = gone_ = true;  // a daemon gone away is known at once, not after a reply limit
     if (dead_) return false;
     // A blank text says nothing, and speech-dispatcher may not report it.
     if (Blank(text)) return true;
@@ -153,7 +158,9 @@ class SpeechdVoice : public SpVoice {
       ++gSaying;
     }
     std::string utf8 = Latin1ToUtf8(text);
-    int id = Ask([c = c_, utf8] { return spd_say(c, SPD_TEXT, utf8.c_str()); }).value_or(-1);
+    static constexpr SPDPriority kPriorities[4] = {SPD_TEXT, SPD_MESSAGE, SPD_TEXT, SPD_PROGRESS};
+    const SPDPriority priority = kPriorities[(flags >> 16) & 3];
+    int id = Ask([c = c_, utf8, priority] { return spd_say(c, priority, utf8.c_str()); }).value_or(-1);
     {
       std::lock_guard<std::mutex> lock(gMutex);
       --gSaying;
@@ -166,6 +173,7 @@ class SpeechdVoice : public SpVoice {
       }
     return true;
   }
+  bool Gone() override { return gone_ || Closed(); }
   int WaitSpeakComplete(int ms) override {
     std::unique_lock<std::mutex> lock(gMutex);
     if (!Complete() && Hung()) {
@@ -196,14 +204,15 @@ class SpeechdVoice : public SpVoice {
   }
   // A daemon that closed its end, or one that has not ended a text long
   // after it could have.
-  bool Hung() {
+  bool Hung() { return Closed() || Clock::now() >= gDeadline; }
+  bool Closed() {
     pollfd p{c_->socket, POLLRDHUP, 0};
-    bool closed = poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL));
-    return closed || Clock::now() >= gDeadline;
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL));
   }
   SPDConnection* c_;
   std::vector<std::string> voices_;
   bool dead_ = false;
+  bool gone_ = false;
 };
 }  // namespace
 

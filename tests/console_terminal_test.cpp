@@ -39,7 +39,7 @@ class Terminal : public ::testing::Test {
                           " ZELNAR_TIME_SCALE=0.01 ZELNAR_WIFI=sim:" + scenario +
                           " ZELNAR_WIFI_STATE=" + dir_.path() + "/wifi.state WINDIR=" + dir_.path() +
                           "/windows ZELNAR_DRIVES=" + dir_.path() + "/drives ./zelnar; echo EXIT=\\$?; sleep 60";
-    ShellOutput(server_ + " -f /dev/null new-session -d -s t -x 100 -y 30 \"" + command + "\"");
+    ShellOutput(server_ + " -f /dev/null new-session -d -s t " + size_ + " \"" + command + "\"");
   }
   void TearDown() override {
     if (!server_.empty()) ShellOutput(server_ + " kill-server 2>/dev/null");
@@ -80,7 +80,22 @@ class Terminal : public ::testing::Test {
   }
   TempDir dir_;
   std::string server_;
+  std::string size_ = "-x 100 -y 30";  // the terminal's columns and rows
 };
+
+class SmallTerminal : public Terminal {
+ protected:
+  SmallTerminal() { size_ = "-x 70 -y 20"; }
+};
+
+TEST_F(SmallTerminal, ItsSizeIsSaidOnceAndTheProgramGoesOn) {
+  // The line is wider than the terminal: its first 70 columns show.
+  std::string pane = WaitFor("A janela do terminal tem 70 colunas e 20 linhas; o Zelnar precisa de 8");
+  EXPECT_NE(pane.find("A janela do terminal tem 70 colunas e 20 linhas; o Zelnar precisa de 8"), std::string::npos)
+      << pane;
+  pane = WaitFor("CasaAzul");
+  EXPECT_NE(pane.find("CasaAzul"), std::string::npos) << pane;
+}
 
 TEST_F(Terminal, ListKeysEndAndTheTerminalRestored) {
   std::string pane = WaitFor("Biblioteca", true);

@@ -79,7 +79,10 @@ TEST_F(EspeakEnginesTest, Sapi4TellsTextDoneBeforeTheSoundEnds) {
   ASSERT_TRUE(EngineStart(1, 0, 0, "", 4));
   SetCaptureAutoComplete(false);
   EngineSpeak("Bom dia.");  // shorter than the two seconds the synthesis runs ahead
-  EXPECT_TRUE(EngineBusy(true));  // counted at once: a wait right after it does not slip through
+  // Counted at once, so a wait right after it does not slip through; on a
+  // busy machine the engine's thread may already have said it all, and then
+  // its sound is there.
+  EXPECT_TRUE(EngineBusy(true) || !WaveCapture().blocks.empty());
   ASSERT_TRUE(Within(5000, [] { return !WaveCapture().blocks.empty() && !EngineBusy(true); }));
   EXPECT_TRUE(EngineBusy(false));  // the sound is still queued
   CompleteCapturedBlocks();

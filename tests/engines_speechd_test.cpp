@@ -87,8 +87,8 @@ TEST(SpeechdGoneTest, ADaemonThatDiesWhileSpeakingIsLeftBehind) {
   EngineSpeak(LongText());
   daemon.Kill();
   ASSERT_TRUE(Within(3000, [] { return !EngineBusy(false); }));
-  EngineSpeak("Ol\xE1.");  // refused: one beep, and the program goes on
-  EXPECT_EQ(WaveCapture().blocks.size(), 1u);
+  EXPECT_FALSE(EngineSpeak("Ol\xE1."));  // refused, and the program goes on: the translator speaks
+  EXPECT_TRUE(WaveCapture().blocks.empty());
   EngineFinish();
   alarm(0);
 }
@@ -123,9 +123,9 @@ TEST(SpeechdHungTest, ADaemonThatStopsAnsweringWhileSpeakingIsLeftBehind) {
   EXPECT_FALSE(EngineBusy(false));
   // Marked dead: nothing more is asked of it, so nothing waits again.
   int64_t start = NowMs();
-  EngineSpeak("Ol\xE1.");  // refused: one beep, and the program goes on
+  EXPECT_FALSE(EngineSpeak("Ol\xE1."));  // refused, and the program goes on: the translator speaks
+  EXPECT_TRUE(WaveCapture().blocks.empty());
   EngineFinish();
   EXPECT_LT(NowMs() - start, 1000);
-  EXPECT_EQ(WaveCapture().blocks.size(), 1u);
   alarm(0);
 }

@@ -119,6 +119,7 @@ const Sapi4Factory kSapi4Doubles{MakeAudio, MakeEnumerator};
 int gVoices = 3;
 int gBusyWaits = 0;  // waits that time out before the event is set
 bool gSpeakRefused = false;
+bool gGone = false;  // the service behind the voice closed its end
 
 struct Voice : SpVoice {
   int code;
@@ -141,6 +142,7 @@ struct Voice : SpVoice {
     gCalls.push_back("speak '" + std::string(text) + "' " + std::to_string(flags));
     return !gSpeakRefused;
   }
+  bool Gone() override { return gGone; }
   int WaitSpeakComplete(int ms) override {
     gCalls.push_back("wait " + std::to_string(ms));
     if (gBusyWaits > 0) {
@@ -165,7 +167,7 @@ class EnginesTest : public ::testing::Test {
     gModes = 3;
     gVoices = 3;
     gBusyWaits = 0;
-    gRegisterFails = gAttributesFail = gTextDataFails = gSpeakRefused = false;
+    gRegisterFails = gAttributesFail = gTextDataFails = gSpeakRefused = gGone = false;
     SetSapi4Factory(&kSapi4Doubles);
     SetSpVoiceFactory(MakeVoice);
   }
@@ -341,16 +343,38 @@ TEST_F(EnginesTest, Sapi5VoiceNumberAndRate) {
   EXPECT_FALSE(EngineStart(1, 0, 0, "", 5));
 }
 
-TEST_F(EnginesTest, Sapi5SpeaksAsynchronouslyAndBeepsWhenRefused) {
+TEST_F(EnginesTest, Sapi5SpeaksAsynchronouslyAndReportsARefusal) {
   ASSERT_TRUE(EngineStart(1, 0, 0, "", 5));
   gCalls.clear();
-  EngineSpeak("");
-  EngineSpeak("Ol\xE1");
+  EXPECT_TRUE(EngineSpeak(""));
+  EXPECT_TRUE(EngineSpeak("Ol\xE1"));
   EXPECT_EQ(gCalls, (std::vector<std::string>{"speak ' ' 17", "speak 'Ol\xE1' 17"}));
-  EXPECT_TRUE(WaveCapture().blocks.empty());
   gSpeakRefused = true;
-  EngineSpeak("nada");
-  EXPECT_EQ(WaveCapture().blocks.size(), 1u);  // the beep
+  EXPECT_FALSE(EngineSpeak("nada"));
+  EXPECT_TRUE(WaveCapture().blocks.empty());  // no beep in place of the words
+}
+
+// A daemon that stopped answering would not answer a new connection either.
+TEST_F(EnginesTest, Sapi54RefusedByADaemonStillThereGivesUpAtOnce) {
+  ASSERT_TRUE(EngineStart(2, 4, 0, "", 54));
+  gSpeakRefused = true;
+  gCalls.clear();
+  EXPECT_FALSE(EngineSpeak("nada"));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"speak 'nada' 17"}));
+}
+
+// speech-dispatcher restarted: a new connection with the voice and rate of
+// the start, once in the run.
+TEST_F(EnginesTest, Sapi54ConnectsAgainOnceWhenRefused) {
+  ASSERT_TRUE(EngineStart(2, 4, 0, "", 54));
+  gSpeakRefused = gGone = true;
+  gCalls.clear();
+  EXPECT_FALSE(EngineSpeak("nada"));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"speak 'nada' 17", "released 54", "create 54", "voice 1", "rate 4",
+                                              "speak 'nada' 17"}));
+  gCalls.clear();
+  EXPECT_FALSE(EngineSpeak("nada"));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"speak 'nada' 17"}));
 }
 
 TEST_F(EnginesTest, Sapi5EveryBusyAnswerPostsAWakeUp) {

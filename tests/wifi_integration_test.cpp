@@ -129,7 +129,7 @@ TEST_F(Wifi, WrongKeyIsReportedInTheToolsWordsThenTheRightKeyConnects) {
   // The profile with the wrong key is gone: the key is asked again.
   ClearScreen();
   ScanNetworks();
-  Type("cafe\x1B" "zinho10\n");  // ESC at the key prompt does nothing
+  Type("cafezinho10\n");
   ConnectNetwork(Raw("Café Central"));
   screen = Screen();
   EXPECT_NE(screen.find("Digite a chave de segurança da rede sem fio"), std::string::npos) << screen;

@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/clock.h"
 
-PrivateSpeechd::PrivateSpeechd() {
+PrivateSpeechd::PrivateSpeechd(int logLevel) {
   dir_.Write("conf/speechd.conf",
-             "LogLevel 1\nLogDir \"" + dir_.path() + "/log\"\nAudioOutputMethod \"alsa\"\n"
+             "LogLevel " + std::to_string(logLevel) + "\nLogDir \"" + dir_.path() + "/log\"\nAudioOutputMethod \"alsa\"\n"
              "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\nDefaultModule espeak-ng\n"
              "DefaultLanguage \"pt-BR\"\n");
   dir_.Write("conf/modules/espeak-ng.conf", "");
@@ -62,6 +65,11 @@ bool PrivateSpeechd::Ready() {
     SleepMs(50);
   }
   return true;
+}
+
+std::string PrivateSpeechd::Log() const {
+  std::ifstream in(dir_.path() + "/log/speech-dispatcher.log", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void PrivateSpeechd::Freeze() {

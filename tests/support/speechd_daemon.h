@@ -12,7 +12,8 @@
 
 class PrivateSpeechd {
  public:
-  PrivateSpeechd();
+  // logLevel 5 logs every command a client sends (see Log).
+  explicit PrivateSpeechd(int logLevel = 1);
   ~PrivateSpeechd();
   PrivateSpeechd(const PrivateSpeechd&) = delete;
   PrivateSpeechd& operator=(const PrivateSpeechd&) = delete;
@@ -22,6 +23,8 @@ class PrivateSpeechd {
   void Kill();
   // Stops the daemon where it stands: it keeps its socket and answers nothing.
   void Freeze();
+  // The daemon's own log so far.
+  std::string Log() const;
 
  private:
   TempDir dir_;

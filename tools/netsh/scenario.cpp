@@ -1,5 +1,6 @@
 #include "tools/netsh/scenario.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -123,6 +124,9 @@ bool ParseScenario(const std::string& text, Scenario* out, std::string* error) {
         key = w[4].substr(4);
       }
       if (n.name.find_first_of("\r\n") != std::string::npos) return fail("nome com fim de linha");
+      // As NetworkManager's are shown: a zero byte would end the whole answer
+      // where the program reads it, and every network after it with it.
+      std::replace(n.name.begin(), n.name.end(), '\0', '?');
       if (!n.Open() && key.empty()) return fail("rede segura sem key=");
       s.networks.push_back(n);
       s.keys.push_back(n.Open() ? "" : key);
