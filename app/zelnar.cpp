@@ -6,6 +6,7 @@
 #include "app/messages.h"
 #include "app/networks.h"
 #include "app/settings.h"
+#include "console/braille.h"
 #include "console/console.h"
 #include "console/menu.h"
 #include "console/picture.h"
@@ -82,6 +83,7 @@ void RunZelnar() {
   if (gSoundDirectory.empty()) gSoundDirectory = "C:\\kelmar\\som\\zelnar";
   StartSpeech(0, gSoundDirectory);
   ClearScreen();
+  StartBrailleDisplay();
   ConsoleTitle("Zelnar");
   SayWindowTooSmall();
   SayMessage("ZLINIC");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/braille.h"
 #include "console/keyboard.h"
 #include "console/picture.h"
 #include "console/video.h"
@@ -131,6 +132,7 @@ void WakeInput() { WakeWindow(); }
 const EventSource kInput = {PollInput, WaitInput, WakeInput};
 
 [[noreturn]] void EndWith(int code) {
+  StopBrailleDisplay();  // BRLTTY shows the screen again
   gExit(code);
   std::exit(code);  // an exit action that returns still ends the program
 }
@@ -410,6 +412,7 @@ void ResetConsole() {
   gWaveDone = nullptr;
   gMouse = nullptr;
   gExit = ExitProcess;
+  StopBrailleDisplay();
   ResetKeyboard();
   ResetVideo();
   SetEventSource(nullptr);

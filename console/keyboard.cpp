@@ -224,6 +224,10 @@ void HandleChar(int ch, unsigned mods) {
   else Queue(static_cast<unsigned char>(ch));
 }
 
+void QueueTypedChar(unsigned char ch) {
+  if (gLength < kQueueSize) Queue(ch);
+}
+
 void HandleKeyUp(int key, unsigned mods) {
   if (gBraille == 0) return;
   if ((mods & kModCtrl) || (key != kKeySpace && !IsLetterKey(key))) {

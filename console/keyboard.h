@@ -22,6 +22,9 @@ void StopTone();
 bool HandleKeyDown(int key, unsigned mods, bool systemKey);
 void HandleKeyUp(int key, unsigned mods);
 void HandleChar(int ch, unsigned mods);
+// A character typed on another keyboard (a braille display's): queued as it
+// is, whatever the braille mode, while the queue has room.
+void QueueTypedChar(unsigned char ch);
 
 // Braille mode 0 (off), 1 (chords) or 2 (chords with capital and number
 // signs); a change plays its tones.

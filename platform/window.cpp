@@ -41,6 +41,13 @@ void SelectWindowBackend(std::string_view name) {
 
 void WorkArea(int* width, int* height) { Backend()->workArea(width, height); }
 
+unsigned long WindowSystemId() {
+  if (Backend() == SdlWindowBackend()) return gOpen ? SdlWindowSystemId() : 0;
+  const char* id = std::getenv("WINDOWID");
+  if (Backend() == TerminalWindowBackend() && id) return std::strtoul(id, nullptr, 10);
+  return 0;
+}
+
 bool OpenWindow(const WindowSetup& setup) {
   if (gOpen) return true;
   if (!Backend()->open(setup, &gCellWidth, &gCellHeight, &gAscent)) {

@@ -127,6 +127,11 @@ void DrawImageStretched(int width, int height, const uint32_t* pixels, int sx, i
 // the backend keeps no pixels.
 bool ReadWindowPixels(std::vector<uint32_t>* pixels, int* width, int* height);
 
+// The window system's id of the window the program is seen in: the desktop
+// window's, or the terminal emulator's (WINDOWID) around the text terminal;
+// 0 when there is none (a virtual console, no screen).
+unsigned long WindowSystemId();
+
 // Whether the window reports key releases (a text terminal does not).
 bool WindowReportsKeyUps();
 

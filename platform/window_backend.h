@@ -29,3 +29,5 @@ const WindowBackend* TerminalWindowBackend();
 const WindowBackend* SdlWindowBackend();
 // Whether an SDL window can be opened here (a display answers).
 bool SdlDisplayAvailable();
+// The X11 id of the SDL window; 0 when it is not an X window.
+unsigned long SdlWindowSystemId();

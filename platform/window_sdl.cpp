@@ -2,6 +2,7 @@
 // finds. Everything is drawn into a canvas of 80 x 25 cells that is shown on
 // the window when the program next looks for input.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -516,4 +517,14 @@ const WindowBackend* SdlWindowBackend() { return &kSdl; }
 bool SdlDisplayAvailable() {
   if (!InitVideo()) return false;
   return SDL_GetNumVideoDisplays() > 0;
+}
+
+unsigned long SdlWindowSystemId() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!gWindow || !SDL_GetWindowWMInfo(gWindow, &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) return static_cast<unsigned long>(info.info.x11.window);
+#endif
+  return 0;
 }

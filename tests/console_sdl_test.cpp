@@ -174,6 +174,15 @@ TEST_F(SdlWindow, BrailleModeByCtrlShiftThroughX) {
   EXPECT_EQ(BrailleMode(), 0);
 }
 
+// A braille display is taken for the window by the window's X id.
+TEST_F(SdlWindow, TheWindowsIdIsItsXWindow) {
+  ConsoleTitle("Zelnar janela");
+  Settle();
+  std::string id = WindowId("Zelnar janela");
+  ASSERT_FALSE(id.empty());
+  EXPECT_EQ(WindowSystemId(), std::stoul(id));
+}
+
 // Key events as SDL gives them, put in its queue as if the window system
 // had sent them.
 void PushKey(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mods) {
