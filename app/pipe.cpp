@@ -328,9 +328,16 @@ bool StartCommand(std::string_view commandLine) {
   // the running command ends with the program, never goes on without it.
   static const bool kEndAtExit = std::atexit(EndRunningGroup) == 0;
   (void)kEndAtExit;
+  // A signal to end that came between the spawn and the note of its group
+  // would leave the child running: it is held back until the group is known.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, sig);
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
   pid_t pid = -1;
   int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   if (rc == 0) gRunningGroup = pid;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   // The child holds its own ends; ours are closed so that the end of its

@@ -119,10 +119,12 @@ class SpeechdVoice : public SpVoice {
     std::lock_guard<std::mutex> lock(gMutex);
     Forget();
   }
+  // A connection with a call left behind is closed when that call comes
+  // back; any other is closed here, a daemon gone away included. A close
+  // left behind is not closed again when it comes back.
   ~SpeechdVoice() override {
-    // A close left behind must not be closed again when it comes back.
-    if (Ask([c = c_] { return spd_cancel(c); }))
-      Within<int>(kReplyLimit, [c = c_] { return spd_close(c), 0; }, [](int) {});
+    if (!dead_) Ask([c = c_] { return spd_cancel(c); });
+    if (!abandoned_) Within<int>(kReplyLimit, [c = c_] { return spd_close(c), 0; }, [](int) {});
   }
   bool SetEventInterests(int) override { return true; }
   int VoiceCount() override { return static_cast<int>(voices_.size()); }
@@ -196,7 +198,7 @@ class SpeechdVoice : public SpVoice {
     // closed when the call comes back, if ever.
     std::optional<int> result = Within<int>(kReplyLimit, std::move(call), [c = c_](int) { spd_close(c); });
     if (!result) {
-      dead_ = true;
+      dead_ = abandoned_ = true;
       std::lock_guard<std::mutex> lock(gMutex);
       Forget();
     }
@@ -212,6 +214,7 @@ class SpeechdVoice : public SpVoice {
   SPDConnection* c_;
   std::vector<std::string> voices_;
   bool dead_ = false;
+  bool abandoned_ = false;  // a call left behind owns the connection now
   bool gone_ = false;
 };
 }  // namespace

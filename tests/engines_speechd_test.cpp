@@ -21,19 +21,6 @@
 #include "tests/support/speechd_daemon.h"
 #include "tests/support/testenv.h"
 
-// libspeechd 0.11 loses, on each connect that fails without autospawn, its
-// 19-byte copy of the text "Autospawn disabled" (spd_open2 -> g_strdup, never
-// freed): SpeechdAbsentTest meets it on purpose. Only libspeechd calls glib in
-// this program, so leaks through g_strdup are its own. Matching them needs the
-// whole stack of each allocation, which the fast unwinder cannot follow
-// through libspeechd.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-extern "C" const char* __lsan_default_suppressions() { return "leak:g_strdup\n"; }
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-#endif
-#endif
-
 namespace {
 std::string LongText() {
   std::string text;

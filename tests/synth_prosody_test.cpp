@@ -133,6 +133,7 @@ TEST_F(SynthProsody, PausesAndPitchPoints) {
 TEST_F(SynthProsody, PitchRoundsHalvesToEven) {
   ASSERT_TRUE(Load(kDuration + "[CHAVES]\n" + kProsody + "HERTZ=199\nTABHERTZ=1,1,1,1,1,1,1,1,1,1\n"));
   EXPECT_EQ(synth::Prosody({"_"}, 0.5, 1.0), (Lines{"_ 100 50 1"}));  // 99.5 rounds to 100
+  EXPECT_EQ(synth::Prosody({";000|a", "a"}, 1.0, 1.0), (Lines{";a", "a 100 50 1"}));  // digit 0 is a pitch too
   ASSERT_TRUE(Load(kDuration + "[CHAVES]\n" + kProsody + "HERTZ=197\nTABHERTZ=1,1,1,1,1,1,1,1,1,1\n"));
   EXPECT_EQ(synth::Prosody({"_"}, 0.5, 1.0), (Lines{"_ 100 50 0"}));  // 98.5 rounds to 98
 }

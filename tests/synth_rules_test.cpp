@@ -47,6 +47,8 @@ TEST_F(SynthRules, StressPositions) {
   EXPECT_EQ(synth::StressPosition("PSST"), 0);
   EXPECT_EQ(synth::StressPosition("voc\xEA"), 4);
   EXPECT_EQ(synth::StressPosition("BATOM"), 4);
+  EXPECT_EQ(synth::StressPosition("SANGUE"), 2);  // after g or q the u is no vowel of its own
+  EXPECT_EQ(synth::StressPosition("RUA"), 2);
 }
 
 TEST_F(SynthRules, UnstressedWords) {
