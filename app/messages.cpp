@@ -78,6 +78,7 @@ TextKind MessageKind(std::string_view code) {
     return TextKind::kError;
   if (code == "ZLCONFIM" || code == "ZLLIGAR" || code == "ZLESQUEC" || code == "ZLSIMNAO") return TextKind::kQuestion;
   if (code == "ZLCHSFIO") return TextKind::kPrompt;
+  if (code == "ZLAJUDA") return TextKind::kHint;
   if (code == "ZLAGUARD" || code == "ZLSOLCON" || code == "ZLSOLDCO") return TextKind::kProgress;
   return TextKind::kMessage;
 }

@@ -61,7 +61,8 @@ void Show(std::string_view text, int cursor, bool item) {
 void Watch(TextKind kind, std::string_view text, int cursor) {
   switch (kind) {
     case TextKind::kMenuItem: return Show(text, -1, true);
-    case TextKind::kSpelled: return;  // the item stays shown while spelled
+    case TextKind::kSpelled:  // the item stays shown while spelled
+    case TextKind::kHint: return;  // and while the hint after it is said
     case TextKind::kEcho: return Show(text, cursor, false);
     default: {
       const std::string shown = gGoesOn ? gShown + std::string(text) : std::string(text);

@@ -15,6 +15,7 @@ enum class TextKind {
   kEcho,      // the line being typed, with its cursor
   kSpelled,   // a menu item spelled letter by letter
   kKey,       // a key pressed, said back
+  kHint,      // a short hint said after the highlighted item, which stays the text in front
 };
 
 // A fixed text of the catalogue: printed (with its line end when lineEnd),
