@@ -30,6 +30,14 @@ constexpr Entry kCatalogue[] = {
     {"ZLSEMSRV", "O servi\xE7o de rede sem fio n\xE3o est\xE1 funcionando; n\xE3o h\xE1 redes para listar.", true},
     {"ZLSEMADP", "Nenhum adaptador de rede sem fio foi encontrado; n\xE3o h\xE1 redes para listar.", true},
     {"ZLSEMRAD", "A rede sem fio est\xE1 desligada; ligue-a ou saia do modo avi\xE3o e abra o Zelnar.", true},
+    {"ZLNOCULT", "Digite o nome da rede oculta: ", false},
+    {"ZLNOMLON", "O nome de uma rede tem no m\xE1ximo 32 caracteres.", true},
+    {"ZLUSUAR", "Usu\xE1rio: ", false},
+    {"ZLSENHA", "Senha: ", false},
+    {"ZLSEMREA", "Digite o usu\xE1rio com o dom\xEDnio da institui\xE7\xE3o depois da arroba, como aluno@ufx.br: sem ele o certificado do servidor n\xE3o pode ser conferido.", true},
+    {"ZLNSUPOR", "O Zelnar n\xE3o sabe entrar nesta rede: ela usa uma seguran\xE7" "a antiga, como WEP, ou de um tipo que o sistema n\xE3o oferece.", true},
+    {"ZLPORTAL", "A rede pede login numa p\xE1gina da web; abra o navegador para entrar.", true},
+    {"ZLSEMNET", "A rede n\xE3o d\xE1 acesso \xE0 internet.", true},
     {"ZLFIM", "At\xE9 a pr\xF3" "xima pessoal!", true},
 };
 

@@ -384,9 +384,9 @@ void EndCommand() {
   CloseRun(gRun);
 }
 
-std::string RunQuery(std::string_view commandLine) {
+std::string RunQuery(std::string_view commandLine, int limitMs) {
   StartCommand(commandLine);
-  WaitCommand(5000);
+  WaitCommand(limitMs);
   std::string text = ReadCommandOutput();
   EndCommand();
   return text;

@@ -43,11 +43,12 @@ std::string ReadLine() {
   return l;
 }
 const std::string& InterfacesText() { return gInterfaces; }
-bool IsOpenNetwork(std::string_view raw) {
+Security NetworkSecurity(std::string_view raw) {
   for (const std::string& n : gOpenNetworks)
-    if (n == raw) return true;
-  return false;
+    if (n == raw) return Security::kOpen;
+  return Security::kKey;
 }
+Internet CheckInternet() { return Internet::kUnknown; }
 // As the scan gives it for networks one to nine: the raw name less its CR LF.
 std::string NetworkName(std::string_view raw) {
   return std::string(raw.size() >= 2 ? raw.substr(0, raw.size() - 2) : std::string_view());
@@ -217,14 +218,18 @@ TEST_F(Connect, NamesAreMatchedWholeAndNeverBecomeOptions) {
   EXPECT_NE(Args().find("wlan\nconnect\nname=ssid=x interface=y\n\n"), std::string::npos) << Args();
 }
 
-TEST_F(Connect, TheHiddenNetworkIsNeverTakenForTheConnectedOne) {
+TEST_F(Connect, TheHiddenNetworkIsJoinedByTheNameTypedAndNeverTakenForTheConnectedOne) {
   // Its raw name is only a line end, which every interfaces and profiles text holds.
   bin_.Write("profiles", "    Perfil de Todos os Usu\xE1rios : CasaAzul\r\n");
-  gLines = {"rede-oculta"};
+  gInterfaces = "    SSID                   : Casa Oculta\r\n";
+  gLines = {"Casa Oculta", "rede-oculta"};
   ConnectNetwork("\r\n");
   EXPECT_EQ(Find("Play:ZLSOLDCO"), std::string::npos);
-  ExpectInOrder({"Write:" + kAskKey, "Play:ZLSOLCON", "Write:" + kConnected});
-  EXPECT_NE(Args().find("wlan\nconnect\nname=\n\n"), std::string::npos) << Args();
+  ExpectInOrder({"Write:Digite o nome da rede oculta: ", "ReadLine:Casa Oculta", "Write:" + kAskKey, "Play:ZLSOLCON",
+                 "SpeakWriteLn:Casa Oculta\r\n", "Write:" + kConnected});
+  EXPECT_NE(Args().find("wlan\nconnect\nname=Casa Oculta\n\n"), std::string::npos) << Args();
+  EXPECT_NE(ReadFileBytes(bin_.path() + "/added.xml").find("</SSID>\r\n                <nonBroadcast>true</nonBroadcast>\r\n"),
+            std::string::npos);
 }
 
 TEST_F(Connect, KeyRulesShortThenEmptyWithdraws) {

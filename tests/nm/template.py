@@ -14,6 +14,14 @@ Added here:
   refused as NetworkManager refuses it.
 - RefuseChanges(True): adding, changing and activating answer as polkit's
   refusal does.
+- HideSsid(AP): the access point broadcasts no name; only a connection marked
+  hidden finds it, and once it is active the access point shows its name.
+- SetEnterprise(SSID, IDENTITY, PASSWORD, SERVER): an 802.1X network and the
+  one login it accepts. Its server's certificate, for the name SERVER, is
+  accepted only by a connection that checks it against the system's bundle
+  with a domain match SERVER ends with; otherwise the activation fails at
+  once with NetworkManager's words for a supplicant that gave up, as
+  wpa_supplicant does on a certificate it refuses. PEAP with MSCHAPv2 only.
 '''
 
 import dbus
@@ -30,10 +38,13 @@ SYSTEM_BUS = True
 IS_OBJECT_MANAGER = True
 
 PASSPHRASES = {}  # SSID bytes -> passphrase
+ENTERPRISE = {}  # SSID bytes -> (identity, password, server name)
+HIDDEN = {}  # access point path -> the SSID bytes it does not broadcast
 REFUSE = [False]
 FAILED = [0]
 
 NO_SECRETS = 9
+SUPPLICANT_FAILED = 'supplicant'
 
 
 def _denied(message):
@@ -79,10 +90,10 @@ def _device_disconnect(self):
     _set_access_point(self.path, '/')
 
 
-def _fail_later(manager, active_path, dev_path):
+def _fail_later(manager, active_path, dev_path, reason=NO_SECRETS):
     ac = dbusmock.get_object(active_path)
     ac.Set(nm.ACTIVE_CONNECTION_IFACE, 'State', dbus.UInt32(4))
-    ac.EmitSignal(nm.ACTIVE_CONNECTION_IFACE, 'StateChanged', 'uu', [dbus.UInt32(4), dbus.UInt32(NO_SECRETS)])
+    ac.EmitSignal(nm.ACTIVE_CONNECTION_IFACE, 'StateChanged', 'uu', [dbus.UInt32(4), dbus.UInt32(reason)])
     ac.EmitSignal('org.freedesktop.DBus.Properties', 'PropertiesChanged', 'sa{sv}as',
                   [nm.ACTIVE_CONNECTION_IFACE, {'State': dbus.UInt32(4, variant_level=1)}, []])
     nm.RemoveActiveConnection(manager, dev_path, active_path)
@@ -96,9 +107,11 @@ def _activate(self, conn_path, dev_path, specific):
     settings = conn.settings
     ssid = bytes(settings['802-11-wireless']['ssid'])
     dev = dbusmock.get_object(dev_path)
+    hidden = bool(settings['802-11-wireless'].get('hidden', False))
     ap_path = None
     for path in dev.access_points:
-        if bytes(dbusmock.get_object(path).Get(nm.ACCESS_POINT_IFACE, 'Ssid')) == ssid:
+        if bytes(dbusmock.get_object(path).Get(nm.ACCESS_POINT_IFACE, 'Ssid')) == ssid or (
+                hidden and HIDDEN.get(path) == ssid):
             ap_path = path
             break
     iface = dev.Get(nm.DEVICE_IFACE, 'Interface')
@@ -114,20 +127,63 @@ def _activate(self, conn_path, dev_path, specific):
         _set_access_point(dev_path, '/')
     want = PASSPHRASES.get(ssid)
     given = settings.get('802-11-wireless-security', {}).get('psk')
+    reason = None
     if want is not None and str(given) != want:
+        reason = NO_SECRETS
+    if ssid in ENTERPRISE:
+        reason = _enterprise_refusal(settings, *ENTERPRISE[ssid])
+    if reason == SUPPLICANT_FAILED:
+        # Told at once, in NetworkManager's words for the device's reason.
+        raise dbus.exceptions.DBusException('802.1X supplicant failed',
+                                            name='org.freedesktop.NetworkManager.ActivationFailed')
+    if reason is not None:
         FAILED[0] += 1
         active = nm.AddActiveConnection(self, [dev_path], conn_path, ap_path, f'failing{FAILED[0]}', dbus.UInt32(1))
-        GLib.timeout_add(50, _fail_later, self, active, dev_path)
+        GLib.timeout_add(50, _fail_later, self, active, dev_path, reason)
         return dbus.ObjectPath(active)
     active = nm.activate_connection(self, dbus.ObjectPath(conn_path), dbus.ObjectPath(dev_path), ap_path)
     _set_access_point(dev_path, ap_path)
+    if ap_path in HIDDEN:
+        # Joined, the access point has told its name.
+        dbusmock.get_object(ap_path).Set(nm.ACCESS_POINT_IFACE, 'Ssid', dbus.ByteArray(HIDDEN[ap_path]))
     return active
+
+
+def _enterprise_refusal(settings, identity, password, server):
+    '''Why the 802.1X login fails, or None when it succeeds.'''
+    x = settings.get('802-1x', {})
+    if settings.get('802-11-wireless-security', {}).get('key-mgmt') != 'wpa-eap':
+        return NO_SECRETS
+    if [str(e) for e in x.get('eap', [])] != ['peap'] or str(x.get('phase2-auth', '')) != 'mschapv2':
+        return SUPPLICANT_FAILED
+    ca = bytes(x.get('ca-cert', b''))
+    domain = str(x.get('domain-suffix-match', ''))
+    if ca != b'file:///etc/ssl/certs/ca-certificates.crt\0' or not domain or not (
+            server == domain or server.endswith('.' + domain)):
+        return SUPPLICANT_FAILED
+    if str(x.get('identity', '')) != identity or str(x.get('password', '')) != password:
+        return NO_SECRETS
+    return None
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='ays', out_signature='')
 def SetPassphrase(self, ssid, passphrase):
     '''The passphrase of the access points named ssid (bytes).'''
     PASSPHRASES[bytes(ssid)] = str(passphrase)
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='aysss', out_signature='')
+def SetEnterprise(self, ssid, identity, password, server):
+    '''The one login the 802.1X network ssid (bytes) accepts, and its server's name.'''
+    ENTERPRISE[bytes(ssid)] = (str(identity), str(password), str(server))
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='o', out_signature='')
+def HideSsid(self, ap_path):
+    '''The access point broadcasts no name.'''
+    ap = dbusmock.get_object(ap_path)
+    HIDDEN[str(ap_path)] = bytes(ap.Get(nm.ACCESS_POINT_IFACE, 'Ssid'))
+    ap.Set(nm.ACCESS_POINT_IFACE, 'Ssid', dbus.ByteArray(b''))
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='b', out_signature='')
@@ -155,6 +211,8 @@ def ConnectionSettings(self, path, setting):
 
 def load(mock, parameters):
     PASSPHRASES.clear()
+    ENTERPRISE.clear()
+    HIDDEN.clear()
     REFUSE[0] = False
     nm.load(mock, parameters)
     settings = dbusmock.get_object(nm.SETTINGS_OBJ)

@@ -11,7 +11,8 @@ enum class CommandKind {
   kConnect,
   kDisconnect,
   kAddProfile,
-  kDeleteProfile
+  kDeleteProfile,
+  kShowConnectivity
 };
 
 struct Command {
@@ -21,6 +22,7 @@ struct Command {
                           // line end trimmed
   bool named = false;     // a name was given, the empty one (name=) too
   std::string filename;   // add profile filename=
+  std::string userdata;   // add profile eapuserdata=: the 802.1X user's credentials file
   std::string words;      // "wlan ..." as typed, for the unknown-command text
 };
 
