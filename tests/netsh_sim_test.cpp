@@ -171,6 +171,20 @@ TEST(NetshSimText, NamesAreLatin1BytesWhateverTheScenarioSpelling) {
   EXPECT_NE(t.find("SSID 4 : a\"b\\c\r\n"), std::string::npos);
 }
 
+TEST(NetshSimText, NamesOutsideLatin1AreShownByTheirCodesAndNeverAlike) {
+  Radio radio("network \"Caf\xC3\xA9 \xF0\x9F\x98\x80\" Aberta Nenhuma\nap 00:00:00:00:00:01 50 802.11n\n"
+              "network \"Caf\xC3\xA9 \xF0\x9F\x98\x8E\" Aberta Nenhuma\nap 00:00:00:00:00:02 50 802.11n\n"
+              "network \"\xD0\xA1\xD0\xB5\xD1\x82\xD1\x8C\" Aberta Nenhuma\nap 00:00:00:00:00:03 50 802.11n\n");
+  std::string t = radio.Out({"wlan", "show", "networks"});
+  EXPECT_NE(t.find("SSID 1 : Caf\xE9 [U+1F600]\r\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("SSID 2 : Caf\xE9 [U+1F60E]\r\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("SSID 3 : [U+0421][U+0435][U+0442][U+044C]\r\n"), std::string::npos) << t;
+  radio.Run({"wlan", "add", "profile",
+             "filename=" + radio.WriteFile("p.xml", ProfileText("Caf\xE9 [U+1F60E]\r\n", "", true))});
+  EXPECT_TRUE(HasSuccessWord(radio.Out({"wlan", "connect", "name=Caf\xE9 [U+1F60E]"})));
+  EXPECT_NE(radio.Out({"wlan", "show", "interfaces"}).find(": Caf\xE9 [U+1F60E]\r\n"), std::string::npos);
+}
+
 TEST(NetshSimText, ManyNetworksAreAllPrintedEvenBeyondAPipeBuffer) {
   Radio forty("generate 40 2\n");
   std::string t = forty.Out({"wlan", "show", "networks", "mode=bssid"});

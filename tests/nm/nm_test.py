@@ -353,6 +353,22 @@ class NetworkManagerMock(dbusmock.DBusTestCase):
             'raise dbus.exceptions.DBusException("disabled", name="org.freedesktop.NetworkManager.Failed")')
         self.assertEqual(self.netsh('wlan', 'show', 'connectivity'), (line % 'desconhecida', 0))
 
+    def test_names_outside_latin1_never_look_alike_and_join_exactly_their_network(self):
+        for name, bssid, key in (('Caf\u00e9 \U0001F600', '02:00:00:00:00:01', 'sorriso123'),
+                                 ('Caf\u00e9 \U0001F60E', '02:00:00:00:00:02', 'oculos1234'),
+                                 ('\u0421\u0435\u0442\u044c', '02:00:00:00:00:03', 'cirilico12')):
+            self.mock.AddAccessPoint(DEV, bssid[-2:], name, bssid, 2, 2412, 54000, 60, WPA2)
+            self.mock.SetPassphrase(dbus.ByteArray(name.encode()), key)
+        listed, _ = self.netsh('wlan', 'show', 'networks')
+        for shown in ('Caf\xe9 [U+1F600]', 'Caf\xe9 [U+1F60E]', '[U+0421][U+0435][U+0442][U+044C]'):
+            self.assertIn(' : ' + shown + '\r\n', listed)
+        self.add_built('psk', 'Caf\xe9 [U+1F60E]', 'oculos1234')
+        self.assertEqual(self.netsh('wlan', 'connect', 'name=Caf\xe9 [U+1F60E]'),
+                         ('Solicita\xe7\xe3o de conex\xe3o conclu\xedda com \xeaxito.\r\n', 0))
+        self.assertEqual(self.active_id(), 'Caf\u00e9 \U0001F60E')
+        self.assertEqual(bytes(self.setting('Caf\u00e9 \U0001F60E', '802-11-wireless')['ssid']),
+                         'Caf\u00e9 \U0001F60E'.encode())
+
     def test_the_whole_program(self):
         program = os.path.join(BUILD, 'tests', 'nm_program')
         env = dict(os.environ)

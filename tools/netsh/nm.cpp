@@ -18,11 +18,12 @@
 #include "tools/netsh/util.h"
 
 namespace {
-// How netsh shows an SSID: UTF-8 names in Latin-1 ('?' for what it cannot
-// hold); names that are not UTF-8 are taken as Latin-1 already. A line end or
-// zero byte inside a name would break the line layout the program reads.
+// How netsh shows an SSID: UTF-8 names in Latin-1 (a code for each
+// character it cannot hold); names that are not UTF-8 are taken as Latin-1
+// already. A line end or zero byte inside a name would break the line layout
+// the program reads.
 std::string ShownName(const std::string& ssid) {
-  std::string shown = Latin1FromFileText(ssid);
+  std::string shown = ShownText(ssid);
   for (char& c : shown)
     if (c == '\r' || c == '\n' || c == '\0') c = '?';
   return shown;
@@ -321,7 +322,7 @@ Answer AddProfile(const std::string& device, const std::string& file, const std:
   if (!wp.open && !wp.enterprise && !NmKeyFitsEditor(key)) return AddFailed(wp.name, KeyInvalidText());
   // A hidden network in range shows no name: its kind of security is the profile's.
   if (!found && wp.auth == "WPA3SAE") security = "WPA3";
-  std::string id = IsValidUtf8(ssid) && Utf8ToLatin1(ssid) == wp.name ? ssid : Latin1ToUtf8(wp.name);
+  std::string id = IsValidUtf8(ssid) && ShownName(ssid) == wp.name ? ssid : Latin1ToUtf8(wp.name);
   std::string uuid = StableUuid(ssid);
   bool updated = false;
   for (const NmConnection& c : NmWifiConnections())

@@ -116,7 +116,7 @@ bool ParseScenario(const std::string& text, Scenario* out, std::string* error) {
     pos = end + 1;
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    line = Latin1FromFileText(line);
+    line = ShownText(line);
     std::vector<std::string> w;
     std::string why;
     if (!SplitWords(line, &w, &why)) return fail(why);
