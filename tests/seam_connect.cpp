@@ -25,7 +25,7 @@ namespace {
 std::vector<std::string> gCalls;
 std::deque<std::string> gLines;
 std::string gInterfaces, gSoundDir;
-std::vector<std::string> gOpenNetworks;
+std::vector<std::string> gOpenNetworks, gEnterpriseNetworks;
 struct ScriptRanOut {};
 void Record(const std::string& c) { gCalls.push_back(c); }
 }  // namespace
@@ -46,6 +46,8 @@ const std::string& InterfacesText() { return gInterfaces; }
 Security NetworkSecurity(std::string_view raw) {
   for (const std::string& n : gOpenNetworks)
     if (n == raw) return Security::kOpen;
+  for (const std::string& n : gEnterpriseNetworks)
+    if (n == raw) return Security::kEnterprise;
   return Security::kKey;
 }
 Internet CheckInternet() { return Internet::kUnknown; }
@@ -73,7 +75,8 @@ for a in "$@"; do printf '%s\n' "$a" >> "$d/args.log"; done
 echo >> "$d/args.log"
 case "$2 $3" in
   "show profiles") [ -f "$d/profiles.slow" ] && sleep 1.2; cat "$d/profiles" 2>/dev/null ;;
-  "add profile") cp "${4#filename=}" "$d/added.xml"; sleep 0.3; touch "$d/added.done" ;;
+  "add profile") cp "${4#filename=}" "$d/added.xml"; [ -n "$5" ] && cp "${5#eapuserdata=}" "$d/users.xml"
+    sleep 0.3; touch "$d/added.done" ;;
   "show interfaces") cat "$d/interfaces" 2>/dev/null ;;
   "connect "*) [ -f "$d/added.xml" ] && [ ! -f "$d/added.done" ] && echo "profile addition unfinished"
     [ -f "$d/connect.delay" ] && sleep "$(cat "$d/connect.delay")"
@@ -90,6 +93,8 @@ class Connect : public ::testing::Test {
     gCalls.clear();
     gLines.clear();
     gOpenNetworks.clear();
+    gEnterpriseNetworks.clear();
+    ResetConnect();
     std::string netsh = bin_.Write("netsh", kFakeNetsh);
     chmod(netsh.c_str(), 0755);
     mkdir((sound_.path() + "/som").c_str(), 0755);
@@ -395,4 +400,29 @@ TEST(Profile, LinesAndBlanksAsNetshExpects) {
   EXPECT_NE(ProfileText("Caf\xE9\r\n", "x", false).find("<hex>436166E9</hex>"), std::string::npos);
 }
 
+// The password reaches netsh only in a file of the user's own, gone once the
+// connect has answered.
+TEST_F(Connect, AnEnterprisePasswordIsOnNoCommandLineAndItsFileGoes) {
+  gEnterpriseNetworks = {"eduroam\r\n"};
+  gLines = {"aluno@ufx.br", "s3gr\"edo $(x)"};
+  ConnectNetwork("eduroam\r\n");
+  ExpectInOrder({"Write:Usu\xE1rio: ", "ReadLine:aluno@ufx.br", "Write:Senha: ", "HideText", "ReadLine:s3gr\"edo $(x)",
+                 "RestoreColours", "Play:ZLSOLCON", "Write:" + kConnected});
+  EXPECT_EQ(Args().find("s3gr"), std::string::npos) << Args();
+  EXPECT_NE(Args().find("eapuserdata="), std::string::npos) << Args();
+  EXPECT_NE(ReadFileBytes(bin_.path() + "/users.xml").find("<MsChapV2:Password>s3gr&quot;edo $(x)</MsChapV2:Password>"),
+            std::string::npos);
+  EXPECT_EQ(ReadFileBytes(bin_.path() + "/added.xml").find("s3gr"), std::string::npos);
+  EXPECT_NE(access((gSoundDir + "/zelnar-eap.xml").c_str(), F_OK), 0);
+}
+
+// Without a realm the server could not be checked: the user is asked again.
+TEST_F(Connect, AnEnterpriseUserWithoutARealmIsAskedAgainAndEmptyWithdraws) {
+  gEnterpriseNetworks = {"eduroam\r\n"};
+  gLines = {"aluno", "aluno@", ""};
+  ConnectNetwork("eduroam\r\n");
+  ExpectInOrder({"ReadLine:aluno", "Play:ZLSEMREA", "ReadLine:aluno@", "Play:ZLSEMREA", "ReadLine:", "Play:ZLDESIST"});
+  EXPECT_EQ(Find("Write:Senha: "), std::string::npos);
+  EXPECT_EQ(Args().find("connect"), std::string::npos) << Args();
+}
 }  // namespace
