@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "app/choose.h"
 #include "app/messages.h"
 #include "app/netshtext.h"
 #include "app/networks.h"
@@ -258,12 +259,22 @@ std::string EapUserDataText(std::string_view user, std::string_view password) {
 }
 
 namespace {
-// A line typed at a prompt of the catalogue; hidden: not shown (a password).
-// The same line input as the key's: Enter with nothing withdraws.
+// F2 at the key prompt: what has been typed, letter by letter (capitals said
+// so); nothing of it is shown. A key stops it and is taken by the line.
+bool SpellTypedKey(unsigned char number, const std::string& line) {
+  if (number != kKeyNumberF2) return false;
+  if (line.empty()) Speak("vazio");
+  else Spell(line);
+  return true;
+}
+
+// A line typed at a prompt of the catalogue; hidden: not shown (a password),
+// F2 spells it as at the key prompt. The same line input as the key's: Enter
+// with nothing withdraws.
 std::string Ask(const char* code, bool hidden) {
   SayMessage(code);
   if (hidden) HideText();
-  std::string line = ReadLine();
+  std::string line = ReadLine(hidden ? SpellTypedKey : nullptr);
   if (hidden) RestoreColours();
   return line;
 }
@@ -274,7 +285,7 @@ std::string AskKey() {
   std::string key;
   for (;;) {
     HideText();  // the key is not readable on the screen
-    key = ReadLine();
+    key = ReadLine(SpellTypedKey);
     if (key.size() < 6) {
       RestoreColours();  // the refusal is read, the next try hidden again
       SayMessage("ZLCHINV");
@@ -495,4 +506,84 @@ void ConnectNetwork(std::string_view raw) {
   Internet internet = CheckInternet();
   if (internet == Internet::kPortal) SayMessage("ZLPORTAL");
   if (internet == Internet::kNone || internet == Internet::kLimited) SayMessage("ZLSEMNET");
+}
+
+namespace {
+// S or s to the question just asked; the caller emptied the key queue before
+// asking, so that only a key pressed since answers it.
+bool AskYes() {
+  unsigned char k = ReadKeySpoken();
+  if (k == 0) {
+    TakeKey();  // a key without a character is no answer
+    return false;
+  }
+  return k == 'S' || k == 's';
+}
+}  // namespace
+
+bool ForgetNetwork(std::string_view raw, std::string* said) {
+  const std::string name = NetworkName(raw);
+  auto say = [said](const std::string& text) {
+    SpeakWriteLn(text);
+    *said = text;
+  };
+  auto fail = [said](const std::string& answer, const char* none) {
+    SayMessage("ZLERRO");
+    std::string text = answer.empty() ? L1(none) : answer;
+    SpeakWriteLn(text);
+    *said = MessageText("ZLERRO") + text.substr(0, text.find_first_of("\r\n"));
+  };
+  if (!ProfileListed(RunQuery("netsh wlan show profiles"), name)) {
+    say(L1("A rede ") + name + L1(" não está salva."));
+    return false;
+  }
+  DiscardKeys();
+  // The name between two recorded halves: the translator would read the
+  // question's marks one by one.
+  SayMessage("ZLESQUEC");
+  SpeakWrite(name);
+  SayMessage("ZLSIMNAO");
+  if (!AskYes()) {
+    SayMessage("ZLCANCEL");
+    *said = MessageText("ZLCANCEL");
+    return false;
+  }
+  bool changed = false;
+  // The connection in use goes first, so that nothing stays joined with a
+  // profile that is gone.
+  if (ShowsConnected(InterfacesText(), name)) {
+    std::string answer = RunQuery(std::string("netsh wlan ") + "disconnect");
+    changed = true;
+    if (answer.find("xito") == std::string::npos) {
+      fail(answer, "a rede não foi desconectada.");
+      return changed;
+    }
+  }
+  std::string answer = RunQuery("netsh wlan delete profile name=\"" + QuoteArgument(name) + "\"");
+  // Success is the profile gone from netsh's list, not a word of its answer.
+  if (ProfileListed(RunQuery("netsh wlan show profiles"), name)) {
+    fail(answer, "o perfil da rede não foi excluído.");
+    return changed;
+  }
+  gRefusedKeys.erase(name);
+  say(L1("Rede ") + name + L1(" esquecida."));
+  return true;
+}
+
+bool SwitchRadioOn() {
+  DiscardKeys();
+  SayMessage("ZLLIGAR");
+  if (!AskYes()) {
+    SayMessage("ZLSEMRAD");
+    return false;
+  }
+  // As netsh enables an interface; it answers nothing when it did.
+  std::string answer =
+      RunQuery("netsh interface set interface name=\"" + QuoteArgument(InterfaceName()) + "\" admin=enabled");
+  if (!answer.empty()) {
+    SayMessage("ZLERRO");
+    SpeakWriteLn(answer);
+    return false;
+  }
+  return true;
 }

@@ -9,6 +9,14 @@ void ConnectNetwork(std::string_view rawName);
 // Forgets the networks whose typed key or login was refused in this run
 // (tests start afresh).
 void ResetConnect();
+// Delete on a network: asks, and forgets the saved profile of the network
+// (disconnecting first when it is the connected one). True when netsh
+// changed something, so that the list is read again; *said is the last
+// sentence printed and said.
+bool ForgetNetwork(std::string_view rawName, std::string* said);
+// The radio is off: asks whether to switch it on and does; true when it was
+// switched on.
+bool SwitchRadioOn();
 
 // What a profile file says of its network.
 struct ProfileSettings {
@@ -24,6 +32,7 @@ struct ProfileSettings {
 // the server's certificate checked against the system's authorities and the
 // realm, instead of the key.
 std::string ProfileText(const ProfileSettings& settings);
+
 std::string ProfileText(std::string_view rawName, std::string_view key, bool open);
 // The 802.1X user's credentials for netsh's "eapuserdata=" file.
 std::string EapUserDataText(std::string_view user, std::string_view password);

@@ -39,6 +39,23 @@ constexpr Entry kCatalogue[] = {
     {"ZLPORTAL", "A rede pede login numa p\xE1gina da web; abra o navegador para entrar.", true},
     {"ZLSEMNET", "A rede n\xE3o d\xE1 acesso \xE0 internet.", true},
     {"ZLFIM", "At\xE9 a pr\xF3" "xima pessoal!", true},
+    {"ZLLIGAR", "A rede sem fio est\xE1 desligada. Ligar? (S/N)", true},
+    {"ZLSEMRES", "O servi\xE7o de rede sem fio n\xE3o respondeu. F5 lista de novo, ESC sai.", true},
+    {"ZLNENHUM", "Nenhuma rede encontrada. F5 lista de novo, ESC sai.", true},
+    {"ZLILEGIV", "O servi\xE7o de rede sem fio respondeu o que n\xE3o se l\xEA. F5 lista de novo, ESC sai.", true},
+    {"ZLESQUEC", "Esquecer a rede ", false},
+    {"ZLSIMNAO", "? (S/N)", true},
+    {"ZLAJUDA", "F1 para ajuda.", false},
+    {"ZLAJUD01", "Teclas do Zelnar:", true},
+    {"ZLAJUD02", "Setas acima e abaixo passam pelas redes; Home e End v\xE3o \xE0 primeira e \xE0 \xFAltima.", true},
+    {"ZLAJUD03", "Page Up e Page Down andam dez redes; uma letra vai \xE0 pr\xF3xima rede com ela.", true},
+    {"ZLAJUD04", "Seta para a direita soletra a rede; seta para a esquerda a diz de novo.", true},
+    {"ZLAJUD05", "Enter conecta \xE0 rede, ou desconecta a rede conectada.", true},
+    {"ZLAJUD06", "ESC sai da lista e pergunta se quer terminar.", true},
+    {"ZLAJUD07", "F1: esta ajuda. F5: lista as redes de novo. Delete: esquece a rede salva.", true},
+    {"ZLAJUD08", "Na chave: F2 soletra o que foi digitado; Enter sem nada cancela.", true},
+    {"ZLAJUD09", "Braile: Alt+Ctrl+F11 liga as teclas F D S J K L; Alt+Ctrl+F12 desliga.", true},
+    {"ZLAJUD10", "Tecle algo para voltar \xE0 lista.", true},
 };
 
 constexpr const char* kInvalid = "inv\xE1" "lida";

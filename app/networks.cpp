@@ -11,8 +11,10 @@ namespace {
 std::vector<std::string> gList;
 std::vector<std::string> gNames;
 std::vector<Security> gSecurity;
+std::vector<std::string> gItems;
 std::string gInterfaces;
 const char* gUnavailable = nullptr;
+EmptyScan gEmpty = EmptyScan::kListed;
 
 // One line of the text at a time, CR LF (or LF) not included.
 struct Lines {
@@ -44,13 +46,36 @@ std::string_view TrimEnd(std::string_view s) {
 
 std::string Label(int n) { return "SSID " + std::to_string(n); }
 
-// What netsh answers when there is no wireless service, no adapter to ask, or
-// the adapter's radio is off.
+// What netsh answers when there is no wireless service or no adapter to ask.
 const char* UnavailableMessage(const std::string& answer) {
   if (answer.find("(wlansvc)") != std::string::npos) return "ZLSEMSRV";
   if (answer.find("N\xE3o h\xE1 nenhuma interface sem fio") != std::string::npos) return "ZLSEMADP";
-  if (answer.find("sem fio est\xE1 desligada") != std::string::npos) return "ZLSEMRAD";
   return nullptr;
+}
+
+// The value of the text's first line labelled `label`, blanks at its end left out.
+bool LabelValue(std::string_view text, std::string_view label, std::string_view* value) {
+  Lines lines{text};
+  std::string_view line;
+  while (lines.Next(&line))
+    if (LineLabel(line) == label) {
+      if (value) *value = TrimEnd(LineValue(line));
+      return true;
+    }
+  return false;
+}
+
+bool RadioOff(const std::string& answer) { return answer.find("sem fio est\xE1 desligada") != std::string::npos; }
+
+bool Blank(const std::string& s) { return s.find_first_not_of(" \r\n\t") == std::string::npos; }
+
+// Why a scan that found no network is empty.
+EmptyScan WhyEmpty(bool answered, const std::string& interfaces, const std::string& networks) {
+  if (UnavailableMessage(networks + interfaces)) return EmptyScan::kUnavailable;
+  if (RadioOff(networks + interfaces)) return EmptyScan::kRadioOff;
+  if (!answered || Blank(networks)) return EmptyScan::kNoAnswer;
+  // netsh's list begins with the interface's name and says how many it sees.
+  return LabelValue(networks, "Nome da interface", nullptr) ? EmptyScan::kNone : EmptyScan::kUnreadable;
 }
 
 }  // namespace
@@ -120,7 +145,8 @@ ScanResult ParseNetworks(const std::string& interfaces, const std::string& netwo
 }
 
 Security SecurityOf(std::string_view auth, std::string_view cipher) {
-  if (auth == "Aberta") return cipher == "WEP" ? Security::kUnsupported : Security::kOpen;
+  // A Portuguese Windows says "Abrir" (the verb) where other texts say "Aberta".
+  if (auth == "Aberta" || auth == "Abrir") return cipher == "WEP" ? Security::kUnsupported : Security::kOpen;
   if (auth.find("Enterprise") != std::string_view::npos) return Security::kEnterprise;
   if (auth == "WPA3-Personal") return Security::kSae;
   if (auth == "WPA2-Personal" || auth == "WPA-Personal") return Security::kKey;
@@ -145,29 +171,61 @@ Internet ParseConnectivity(std::string_view text) {
 // connection's result do not wait for it.
 constexpr int kInternetCheckMs = 3000;
 
-Internet CheckInternet() { return ParseConnectivity(RunQuery("netsh wlan show connectivity", kInternetCheckMs)); }
+Internet CheckInternet() { return ParseConnectivity(RunQuery("netsh wlan show connectivity", nullptr, kInternetCheckMs)); }
 
-void ScanNetworks() {
+namespace {
+void Scan(bool again) {
   gList.clear();
   gNames.clear();
   gSecurity.clear();
-  gInterfaces = RunQuery("netsh wlan show interfaces");
-  std::string networks = RunQuery("netsh wlan show networks mode=bssid");
+  gItems.clear();
+  // The radio looks again first; its answer is only whether it could.
+  if (again) RunQuery("netsh wlan scan");
+  bool answered = false;
+  gInterfaces = RunQuery("netsh wlan show interfaces", &answered);
+  // A netsh that did not answer once is not waited for twice.
+  std::string networks = answered ? RunQuery("netsh wlan show networks mode=bssid", &answered) : "";
   // Only a connected interface has anything to check.
   Internet internet = SsidValues(gInterfaces).empty() ? Internet::kUnknown : CheckInternet();
   ScanResult r = ParseNetworks(gInterfaces, networks, internet);
+  gEmpty = r.rawNames.empty() ? WhyEmpty(answered, gInterfaces, networks) : EmptyScan::kListed;
   // Without a wireless service there is nothing to choose from: the user is
   // told why, instead of being left in an empty menu.
-  gUnavailable = r.rawNames.empty() ? UnavailableMessage(networks + gInterfaces) : nullptr;
+  gUnavailable = gEmpty == EmptyScan::kUnavailable ? UnavailableMessage(networks + gInterfaces) : nullptr;
   if (gUnavailable) {
     SayMessage(gUnavailable);
     return;
   }
-  OpenMenu(5, 10, 40, 10, 1);
   gList = std::move(r.rawNames);
   gNames = std::move(r.names);
   gSecurity = std::move(r.security);
-  for (const std::string& item : r.items) AddMenuItem("", item);
+  gItems = std::move(r.items);
+  if (gEmpty == EmptyScan::kListed) ShowNetworkMenu();
+}
+}  // namespace
+
+void ScanNetworks() { Scan(false); }
+void RescanNetworks() { Scan(true); }
+
+void ShowNetworkMenu() {
+  OpenMenu(5, 10, 40, 10, 1);
+  for (const std::string& item : gItems) AddMenuItem("", item);
+}
+
+EmptyScan LastScan() { return gEmpty; }
+
+const char* EmptyScanMessage(EmptyScan why) {
+  switch (why) {
+    case EmptyScan::kNoAnswer: return "ZLSEMRES";
+    case EmptyScan::kNone: return "ZLNENHUM";
+    case EmptyScan::kUnreadable: return "ZLILEGIV";
+    default: return nullptr;
+  }
+}
+
+std::string InterfaceName() {
+  std::string_view name;
+  return LabelValue(gInterfaces, "Nome", &name) && !name.empty() ? std::string(name) : "Wi-Fi";
 }
 
 const std::vector<std::string>& NetworkList() { return gList; }

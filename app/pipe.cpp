@@ -384,9 +384,10 @@ void EndCommand() {
   CloseRun(gRun);
 }
 
-std::string RunQuery(std::string_view commandLine, int limitMs) {
+std::string RunQuery(std::string_view commandLine, bool* answered, int limitMs) {
   StartCommand(commandLine);
-  WaitCommand(limitMs);
+  const bool ended = WaitCommand(limitMs);
+  if (answered) *answered = ended;
   std::string text = ReadCommandOutput();
   EndCommand();
   return text;

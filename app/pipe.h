@@ -29,8 +29,9 @@ void EndCommand();
 // Runs a netsh query and waits until it has answered, at most limitMs (5 s:
 // a busy NetworkManager takes over a second; a list cut short would leave an
 // empty menu, ask again for a known key, or call a made connection a
-// failure); what it wrote.
-std::string RunQuery(std::string_view commandLine, int limitMs = 5000);
+// failure); what it wrote. *answered, when given, tells whether it ended in
+// that time.
+std::string RunQuery(std::string_view commandLine, bool* answered = nullptr, int limitMs = 5000);
 // One non-blocking peek-and-read of at most 65,535 bytes, cut at a zero byte.
 std::string ReadPipe(int fd);
 

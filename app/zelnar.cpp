@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "app/choose.h"
 #include "app/connect.h"
 #include "app/messages.h"
 #include "app/networks.h"
 #include "app/settings.h"
 #include "console/console.h"
-#include "console/menu.h"
 #include "console/picture.h"
 #include "platform/clock.h"
 #include "speech/speak.h"
@@ -45,11 +45,7 @@ void MainPass() {
   ShowSplash();
   SayMessage("ZLLISTA");
   ScanNetworks();
-  int n = 0;
-  if (!WirelessUnavailable()) {  // the scan has said why there is no menu
-    n = RunMenu();
-    SpeakWriteLn("Saiu");
-  }
+  int n = ChooseNetwork();
   if (n != 0) {
     PlayNamedSound("menu_selected");
     const std::vector<std::string>& list = NetworkList();

@@ -131,13 +131,18 @@ unsigned char TakeKey() {
   return code;
 }
 
-std::string ReadLine() {
+std::string ReadLine(LineKeyHandler onKey) {
   // The standard input's buffer holds 128 bytes: the line and its CR LF.
   constexpr size_t kRoom = 128 - 2;
   std::string line;
   unsigned char c;
   do {
     c = TakeKey();
+    if (c == 0 && onKey) {
+      const unsigned char number = TakeKey();
+      if (onKey(number, line)) continue;
+      c = number;
+    }
     if (c == 8) {
       if (!line.empty()) {
         line.pop_back();

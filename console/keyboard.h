@@ -8,7 +8,10 @@
 bool KeyWaiting();
 unsigned char TakeKey();
 // One line of input with echo (at most 126 characters), without its line end.
-std::string ReadLine();
+// A key without a character goes first to onKey, with its key number and the
+// line so far; one it takes (true) never enters the line.
+using LineKeyHandler = bool (*)(unsigned char number, const std::string& line);
+std::string ReadLine(LineKeyHandler onKey = nullptr);
 void PlayTone(int frequency);
 void StopTone();
 

@@ -163,23 +163,33 @@ int Move(int current, const Key& key) {
   return current;
 }
 
-// The selection; the chosen item's number or 0.
-int Select() {
-  int current = 1;
+// The selection from item `start`; the chosen item's number or 0. A key
+// without a character whose number is in `ends` ends it too, with *ended set
+// to that number and the current item as the result.
+int Select(int start, std::string_view ends, unsigned char* ended, void (*afterFirst)()) {
+  int current = IsItem(start) ? start : 1;
   Key key;  // the first pass takes a blank, which moves nothing
+  bool first = true;
   FitWidth();
   DrawList();
   KeepOnScreen(current);
   for (;;) {
     MoveCursor(gMenu.column, RowOf(current));
     if (IsItem(current)) DrawItem(current, kItemColour, false);
-    const bool ends = key.code == kEnter || key.code == kEsc;
+    const bool other = key.code == 0 && key.number != 0 && ends.find(char(key.number)) != std::string_view::npos;
+    if (other) {
+      *ended = key.number;
+      break;
+    }
+    const bool leaves = key.code == kEnter || key.code == kEsc;
     current = std::clamp(Move(current, key), 0, Count() + 1);
     if (!IsItem(current))
       ErrorBeep();
-    else if (!ends)
+    else if (!leaves)
       Announce(current, key);
-    if (ends) break;
+    if (first && afterFirst && !KeyWaiting()) afterFirst();
+    first = false;
+    if (leaves) break;
     key = Key{TakeKey(), 0};
     CutSpeech();
     if (key.code == 0) key.number = TakeKey();
@@ -258,8 +268,14 @@ void AddMenuItem(std::string_view soundName, std::string_view text) {
 }
 
 int RunMenu() {
+  unsigned char key = 0;
+  return RunMenuKeys(1, {}, &key);
+}
+
+int RunMenuKeys(int start, std::string_view keys, unsigned char* key, void (*afterFirst)()) {
+  *key = 0;
   SetBackground(gMenu.background);
-  const int result = Select();
+  const int result = Select(start, keys, key, afterFirst);
   RestoreArea();
   SetCurrentAttribute(gSaved.attribute);
   MoveCursor(gSaved.cursorColumn, gSaved.cursorRow);

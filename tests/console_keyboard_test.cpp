@@ -200,6 +200,25 @@ TEST_F(Keyboard, ReadLineBackspaceEditsAndArrowsBecomeLetters) {
   EXPECT_EQ(ReadScreenCell(4, 1).ch, ' ');
 }
 
+std::vector<std::string> gHandled;
+// Takes F2 only, noting each key it is handed with the line so far.
+bool TakeF2(unsigned char number, const std::string& line) {
+  gHandled.push_back(std::to_string(number) + ":" + line);
+  return number == 60;
+}
+
+TEST_F(Keyboard, ReadLineHandsKeysWithoutACharacterToItsHandler) {
+  gHandled.clear();
+  InjectText("ab");
+  InjectKeyPress(kKeyF1 + 1, -1);
+  InjectText("c");
+  InjectKeyPress(kKeyUp, -1);
+  InjectText("\r");
+  EXPECT_EQ(ReadLine(TakeF2), "abcH");  // a key the handler leaves is as before
+  EXPECT_EQ(gHandled, (std::vector<std::string>{"60:ab", "72:abc"}));
+  EXPECT_EQ(ReadScreenCell(3, 1).ch, 'c');  // F2 put nothing on the screen
+}
+
 // A chord: every key down, then every key up.
 void Chord(std::initializer_list<int> keys) {
   for (int k : keys) InjectKeyDown(k);

@@ -358,3 +358,44 @@ TEST_F(MenuTest, ControlBytesInANameStayOnTheirRow) {
       EXPECT_TRUE(before.SameAt(column, row)) << column << "," << row;
 }
 }  // namespace
+
+namespace {
+int gAfterFirst = 0;
+void CountAfterFirst() { ++gAfterFirst; }
+}  // namespace
+
+// The list's own keys: the run starts on the item given and ends on a key it
+// was told of, with the item current then.
+TEST_F(MenuTest, AKeyOfTheCallerEndsTheRunOnTheCurrentItem) {
+  gAfterFirst = 0;
+  OpenTwenty();
+  Then([] {
+    EXPECT_TRUE(SpanHasAttr(5, 13, 7, kHighlight));  // item 4 highlighted at once
+    EXPECT_EQ(gAfterFirst, 1);
+    Down();
+    InjectKeyPress(kKeyF1 + 4, -1);
+  });
+  unsigned char key = 0;
+  EXPECT_EQ(RunMenuKeys(4, "\x3B\x3F", &key, CountAfterFirst), 5);
+  EXPECT_EQ(key, 63);
+  EXPECT_EQ(gAfterFirst, 1);
+  // A key not given moves nothing and does not end the run; Enter then gives 0 as the key.
+  OpenTwenty();
+  Then([] {
+    InjectKeyPress(kKeyF1 + 1, -1);
+    Enter();
+  });
+  EXPECT_EQ(RunMenuKeys(99, "\x3B\x3F", &key), 1);
+  EXPECT_EQ(key, 0);
+}
+
+// A key typed ahead cuts the first item and the hint is not said over it.
+TEST_F(MenuTest, TheHintWaitsForNoKey) {
+  gAfterFirst = 0;
+  OpenTwenty();
+  Down();
+  Then([] { Enter(); });
+  unsigned char key = 0;
+  EXPECT_EQ(RunMenuKeys(1, "\x3B", &key, CountAfterFirst), 2);
+  EXPECT_EQ(gAfterFirst, 0);
+}

@@ -175,7 +175,8 @@ TEST(NetshNm, ConnectFailuresHaveNoSuccessWord) {
   EXPECT_EQ(far.out, "A rede especificada pelo perfil \"Caf\xE9 Central\" n\xE3o est\xE1 dispon\xEDvel para conex\xE3o.\r\n");
   nm.Answer("up-" + kUuidCafe + ".err", "Error: Timeout expired (20 seconds)\n");
   NetshResult other = nm.Run({"wlan", "connect", "Caf\xE9 Central"});
-  EXPECT_EQ(other.out, "Falha na solicita\xE7\xE3o de conex\xE3o: Error: Timeout expired (20 seconds)\r\n");
+  EXPECT_EQ(other.out, "Falha na solicita\xE7\xE3o de conex\xE3o: a rede n\xE3o respondeu a tempo; aproxime-se do "
+                       "roteador e tente de novo.\r\n");
   for (const NetshResult* r : {&none, &secrets, &far, &other}) {
     EXPECT_FALSE(HasSuccessWord(r->out));
     EXPECT_NE(r->status, 0);
@@ -191,7 +192,9 @@ TEST(NetshNm, DisconnectTheWifiDevice) {
   nm.Answer("disconnect.rc", "4\n");
   NetshResult r = nm.Run({"wlan", "disconnect"});
   EXPECT_FALSE(HasSuccessWord(r.out));
-  EXPECT_NE(r.out.find("Falha na solicita\xE7\xE3o de desconex\xE3o: Error: Device"), std::string::npos);
+  // A failure the table does not know: a Portuguese sentence, then nmcli's words.
+  EXPECT_EQ(r.out, "Falha na solicita\xE7\xE3o de desconex\xE3o: o NetworkManager recusou o pedido: Device 'wlp2s0' "
+                   "(/org/freedesktop/NetworkManager/Devices/3) disconnecting failed.\r\n");
 }
 
 Call DeleteCall(const std::string& uuid) { return {"connection", "delete", "uuid", uuid}; }
@@ -283,7 +286,8 @@ TEST(NetshNm, AddProfileGivesTheKeyToTheEditorOnly) {
   EXPECT_EQ(Call(add.begin(), add.begin() + 8),
             (Call{"connection", "add", "type", "wifi", "con-name", "\xE6\xB1\xA0\xE8\xA2\x8B Caf\xC3\xA9", "ssid",
                   "\xE6\xB1\xA0\xE8\xA2\x8B Caf\xC3\xA9"}));
-  EXPECT_EQ(Call(add.end() - 2, add.end()), (Call{"wifi-sec.key-mgmt", "wpa-psk"}));
+  // The key is never asked of a desktop's secret agent.
+  EXPECT_EQ(Call(add.end() - 4, add.end()), (Call{"wifi-sec.key-mgmt", "wpa-psk", "wifi-sec.psk-flags", "4"}));
   EXPECT_EQ(calls[4], (Call{"connection", "edit", "uuid", add[9]}));
   EXPECT_EQ(nm.EditorInput(), "set 802-11-wireless-security.psk " + key +
                                   "\nset connection.autoconnect yes\nsave persistent\nyes\nquit\n");
@@ -296,7 +300,7 @@ TEST(NetshNm, AWpa3OnlyNetworkGetsSae) {
   EXPECT_EQ(nm.Run({"wlan", "add", "profile", "filename=" + xml}).status, 0);
   std::vector<Call> calls = nm.Calls();
   ASSERT_EQ(calls.size(), 5u);
-  EXPECT_EQ(Call(calls[3].end() - 2, calls[3].end()), (Call{"wifi-sec.key-mgmt", "sae"}));
+  EXPECT_EQ(Call(calls[3].end() - 4, calls[3].end() - 2), (Call{"wifi-sec.key-mgmt", "sae"}));
 }
 
 // A key typed again for a network another tool saved: the connection we

@@ -733,3 +733,57 @@ TEST(NetshSimProfile, HiddenAndEnterpriseProfilesValidateAgainstTheSchema) {
   EXPECT_NE(SchemaCheck(dir.Write("wrong2.xml", noOneX)), 0);
 }
 }  // namespace
+
+namespace {
+const std::string kRadioOff =
+    "A interface de rede local sem fio est\xE1 desligada e n\xE3o oferece suporte \xE0 opera\xE7\xE3o solicitada.\r\n";
+}  // namespace
+
+// The radio switched on as netsh enables an interface: it stays on for the
+// calls that follow, and only the interface's own name switches it.
+TEST(NetshSimRadio, SwitchedOnByEnablingTheInterface) {
+  Radio radio(kSmall + "fail radio\n");
+  EXPECT_EQ(radio.Out({"wlan", "show", "networks"}), kRadioOff);
+  EXPECT_EQ(radio.Out({"wlan", "scan"}), kRadioOff);
+  NetshResult wrong = radio.Run({"interface", "set", "interface", "name=Ethernet", "admin=enabled"});
+  EXPECT_EQ(wrong.out, "Falha ao habilitar a interface: n\xE3o h\xE1 interface sem fio com esse nome.\r\n");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(radio.Out({"wlan", "show", "networks"}), kRadioOff);
+  NetshResult on = radio.Run({"interface", "set", "interface", "name=Wi-Fi", "admin=enabled"});
+  EXPECT_EQ(on.out, "");
+  EXPECT_EQ(on.status, 0);
+  EXPECT_NE(radio.Out({"wlan", "show", "networks"}).find("SSID 1 : CasaAzul\r\n"), std::string::npos);
+  NetshResult scan = radio.Run({"wlan", "scan"});
+  EXPECT_EQ(scan.out + scan.err, "");
+  EXPECT_EQ(scan.status, 0);
+}
+
+// "fail nmcli WORDS": connect answers as the NetworkManager backend does for
+// those words of nmcli's, in Portuguese.
+TEST(NetshSimConnect, NetworkManagerFailuresAreSaidInPortuguese) {
+  const std::string wrongKey =
+      "Falha ao conectar \xE0 rede \"CasaAzul\": a chave de seguran\xE7" "a da rede n\xE3o est\xE1 correta.\r\n";
+  const std::string failed = "Falha na solicita\xE7\xE3o de conex\xE3o: ";
+  const std::pair<std::string, std::string> cases[] = {
+      {"Error: Connection activation failed: Secrets were required, but not provided", wrongKey},
+      {"Error: Connection activation failed: (53) The Wi-Fi network could not be found",
+       "A rede especificada pelo perfil \"CasaAzul\" n\xE3o est\xE1 dispon\xEDvel para conex\xE3o.\r\n"},
+      {"Error: Timeout expired (20 seconds)",
+       failed + "a rede n\xE3o respondeu a tempo; aproxime-se do roteador e tente de novo.\r\n"},
+      {"Error: Connection activation failed: (4) The device could not be readied for configuration",
+       failed + "o adaptador de rede sem fio n\xE3o ficou pronto; tente de novo em alguns segundos.\r\n"},
+      {"Error: Not authorized to control networking.",
+       failed + "o NetworkManager n\xE3o deixou este usu\xE1rio alterar as redes sem fio. Use o Zelnar numa "
+                "sess\xE3o aberta no pr\xF3prio computador, ou com sudo, ou pe\xE7" "a ao administrador que ponha "
+                "seu usu\xE1rio no grupo netdev.\r\n"},
+      {"Error: Connection activation failed: Unknown reason",
+       failed + "o NetworkManager n\xE3o conseguiu ativar a conex\xE3o: Connection activation failed: Unknown reason\r\n"},
+      {"Error: Something new", failed + "o NetworkManager recusou o pedido: Something new\r\n"},
+  };
+  for (const auto& [words, answer] : cases) {
+    Radio radio(kSmall + "fail nmcli \"" + words + "\"\n");
+    NetshResult r = radio.Run({"wlan", "connect", "name=CasaAzul"});
+    EXPECT_EQ(r.out, answer) << words;
+    EXPECT_EQ(r.status, 1) << words;
+  }
+}

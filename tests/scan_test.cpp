@@ -61,6 +61,14 @@ TEST(Scan, SecurityBelongsToEachNetworkOwnStretch) {
   EXPECT_EQ(r.items[1], "Fechada, segura, sinal 20%");
 }
 
+// What a Portuguese Windows prints for an open network.
+TEST(Scan, AbrirIsOpenLikeAberta) {
+  std::string networks = Header(2) + Network(1, "Praca", "Abrir", "Nenhuma", "50%") +
+                         Network(2, "Abrir", "WPA2-Personal", "CCMP", "60%");
+  ScanResult r = ParseNetworks("", networks);
+  EXPECT_EQ(r.security, (std::vector<Security>{Security::kOpen, Security::kKey}));
+}
+
 TEST(Scan, OpenComesFromTheAuthenticationLineNotTheName) {
   // Names that hold the word: only the authentication value makes a network open.
   std::string networks = Header(3) + Network(1, "Rede Aberta", "WPA2-Personal", "CCMP", "70%") +

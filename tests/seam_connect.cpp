@@ -35,13 +35,24 @@ void WriteLn(std::string_view text) { Record("WriteLn:" + std::string(text)); }
 void FlushOutput() {}
 void HideText() { Record("HideText"); }
 void RestoreColours() { Record("RestoreColours"); }
-std::string ReadLine() {
+// A line of the script; "\x00N" in it is the key without a character N,
+// handed to the line's key handler with what was typed before it.
+std::string ReadLine(LineKeyHandler onKey) {
   if (gLines.empty()) throw ScriptRanOut();
-  std::string l = gLines.front();
+  std::string script = gLines.front(), l;
   gLines.pop_front();
+  for (size_t i = 0; i < script.size(); ++i) {
+    if (script[i] == '\0' && i + 1 < script.size()) {
+      unsigned char number = static_cast<unsigned char>(script[++i]);
+      Record("Key:" + std::to_string(number) + (onKey && onKey(number, l) ? " taken" : " left"));
+    } else {
+      l += script[i];
+    }
+  }
   Record("ReadLine:" + l);
   return l;
 }
+void Spell(std::string_view text) { Record("Spell:" + std::string(text)); }
 const std::string& InterfacesText() { return gInterfaces; }
 Security NetworkSecurity(std::string_view raw) {
   for (const std::string& n : gOpenNetworks)
@@ -56,6 +67,7 @@ std::string NetworkName(std::string_view raw) {
   return std::string(raw.size() >= 2 ? raw.substr(0, raw.size() - 2) : std::string_view());
 }
 void Speak(std::string_view text) { Record("Speak:" + std::string(text)); }
+void SpeakWrite(std::string_view text) { Record("SpeakWrite:" + std::string(text)); }
 void SpeakWriteLn(std::string_view text) { Record("SpeakWriteLn:" + std::string(text)); }
 void PlayNamedSound(std::string_view name) { Record("Play:" + std::string(name)); }
 void PlayImageAndWait(const uint8_t*) { Record("Tone"); }
@@ -63,6 +75,9 @@ void MakeWavHeader(uint8_t*, int, int, int, int) {}
 void PumpMessages() {}
 bool KeyWaiting() { return false; }
 unsigned char TakeKey() { return 0; }
+void DiscardKeys() { Record("DiscardKeys"); }
+unsigned char ReadKeySpoken() { return 'n'; }
+std::string InterfaceName() { return "Wi-Fi"; }
 const std::string& SoundDirectory() { return gSoundDir; }
 
 namespace {
@@ -247,6 +262,17 @@ TEST_F(Connect, KeyRulesShortThenEmptyWithdraws) {
   // Withdrawn: no profile, no connect.
   EXPECT_EQ(Args(), "wlan\nshow\nprofiles\n\n");
   EXPECT_EQ(Find("Write:" + kAskKey, Find("ReadLine:12345")), std::string::npos) << "the prompt is not repeated";
+}
+
+// F2 while the key is typed: what was typed so far, letter by letter, or
+// "vazio"; nothing of it printed, and no other key is taken.
+TEST_F(Connect, F2SpellsTheKeyTypedSoFar) {
+  gLines = {std::string("\0<", 2) + "Ab1" + std::string("\0<", 2) + "cde" + std::string("\0H", 2), ""};
+  ConnectNetwork("Nova\r\n");
+  ExpectInOrder({"HideText", "Speak:vazio", "Key:60 taken", "Spell:Ab1", "Key:60 taken", "Key:72 left",
+                 "ReadLine:Ab1cde"});
+  EXPECT_EQ(Find("Write:Ab1"), std::string::npos);
+  EXPECT_EQ(Find("SpeakWriteLn:Ab1"), std::string::npos);
 }
 
 TEST_F(Connect, EveryKeyOfOneToFiveCharactersIsRefused) {

@@ -56,15 +56,15 @@ bool LoadPicture(std::string_view path) {
 }
 void ShowPicture(int x, int y) { Record("ShowPicture:" + std::to_string(x) + "," + std::to_string(y)); }
 void RemovePicture() { Record("RemovePicture"); }
-int RunMenu() {
-  Record("RunMenu");
+int ChooseNetwork() {
+  Record("ChooseNetwork");
+  if (gUnavailable) return 0;  // the scan has said why: no list to choose from
   if (gMenuResults.empty()) throw ScriptRanOut();
   int n = gMenuResults.front();
   gMenuResults.pop_front();
   return n;
 }
 void ScanNetworks() { Record("ScanNetworks"); }
-bool WirelessUnavailable() { return gUnavailable; }
 const std::vector<std::string>& NetworkList() { return gNetworks; }
 void ConnectNetwork(std::string_view raw) { Record("ConnectNetwork:" + std::string(raw)); }
 void StartSpeech(int speed, std::string_view dir) {
@@ -136,7 +136,7 @@ TEST_F(MainCycle, StartUpOrderThenEndOnS) {
   EXPECT_EQ(gCalls[expected.size() + 1], "MoveCursor:6,4");
   EXPECT_EQ(gCalls[expected.size() + 3], "MoveCursor:4,8");
   ExpectInOrder({"MoveCursor:4,8", "ClearScreen", "MoveCursor:4,8", "Write:Lista de redes dispon\xEDveis",
-                 "PlayNamedSound:ZLLISTA", "ScanNetworks", "RunMenu", "SpeakWriteLn:Saiu", "Write:Confirma fim ? ",
+                 "PlayNamedSound:ZLLISTA", "ScanNetworks", "ChooseNetwork", "Write:Confirma fim ? ",
                  "PlayNamedSound:ZLCONFIM", "ReadKeySpoken:s", "Write:At\xE9 a pr\xF3xima pessoal!",
                  "PlayNamedSound:ZLFIM", "FinishSpeech", "DoneConsole"});
   // The end: the farewell, the 300 ms pause, then speech and console finish.
@@ -151,8 +151,7 @@ TEST_F(MainCycle, CapitalSEndsAndOtherKeysStartANewPass) {
   gKeys = {'n', 0xF3, 'S'};  // only a to z fold: an accented key is just another key
   ASSERT_TRUE(RunProgram());
   EXPECT_EQ(Count("ScanNetworks"), 3u);
-  EXPECT_EQ(Count("RunMenu"), 3u);
-  EXPECT_EQ(Count("SpeakWriteLn:Saiu"), 3u);
+  EXPECT_EQ(Count("ChooseNetwork"), 3u);
   EXPECT_EQ(Count("PlayNamedSound:ZLFIM"), 1u);
   // Each pass starts from the splash.
   EXPECT_EQ(Count("LoadPicture:C:\\kelmar\\som\\zelnar\\BRENIQ.BMP"), 4u);
@@ -163,23 +162,23 @@ TEST_F(MainCycle, ChoosingConnectsAndScansAgainBeforeTheNextPass) {
   gMenuResults = {2, 0};
   gKeys = {'s'};
   ASSERT_TRUE(RunProgram());
-  ExpectInOrder({"ScanNetworks", "RunMenu", "SpeakWriteLn:Saiu", "PlayNamedSound:menu_selected",
+  ExpectInOrder({"ScanNetworks", "ChooseNetwork", "PlayNamedSound:menu_selected",
                  "ConnectNetwork:Biblioteca\r\n", "ScanNetworks", "ClearScreen", "PlayNamedSound:ZLLISTA",
-                 "ScanNetworks", "RunMenu", "SpeakWriteLn:Saiu", "PlayNamedSound:ZLCONFIM"});
+                 "ScanNetworks", "ChooseNetwork", "PlayNamedSound:ZLCONFIM"});
   EXPECT_EQ(Count("ScanNetworks"), 3u);
-  EXPECT_EQ(Count("SpeakWriteLn:Saiu"), 2u);
+  EXPECT_EQ(Count("ChooseNetwork"), 2u);
   // No end question after a choice.
   EXPECT_LT(Find("PlayNamedSound:ZLCONFIM"), gCalls.size());
   EXPECT_GT(Find("PlayNamedSound:ZLCONFIM"), Find("ConnectNetwork:Biblioteca\r\n"));
 }
 
-TEST_F(MainCycle, WithoutWirelessTheEndQuestionFollowsTheScanWithoutAMenu) {
+TEST_F(MainCycle, WithoutANetworkChosenTheEndQuestionFollows) {
   gUnavailable = true;  // the scan has said why
   gKeys = {'s'};
   ASSERT_TRUE(RunProgram());
-  ExpectInOrder({"PlayNamedSound:ZLLISTA", "ScanNetworks", "Write:Confirma fim ? ", "PlayNamedSound:ZLCONFIM"});
-  EXPECT_EQ(Count("RunMenu"), 0u);
-  EXPECT_EQ(Count("SpeakWriteLn:Saiu"), 0u);
+  ExpectInOrder({"PlayNamedSound:ZLLISTA", "ScanNetworks", "ChooseNetwork", "Write:Confirma fim ? ",
+                 "PlayNamedSound:ZLCONFIM"});
+  EXPECT_EQ(Count("PlayNamedSound:menu_selected"), 0u);
 }
 
 TEST_F(MainCycle, SoundDirectoryFromTheSettingsUsedAsItStands) {

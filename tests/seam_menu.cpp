@@ -44,6 +44,7 @@ unsigned char TakeKey() {
   return k;
 }
 
+bool KeyWaiting() { return !gKeys.empty(); }
 void Speak(std::string_view text) { gHeard.push_back("speak " + std::string(text)); }
 void Spell(std::string_view text) { gHeard.push_back("spell " + std::string(text)); }
 void ErrorBeep() { gHeard.push_back("beep"); }

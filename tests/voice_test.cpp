@@ -340,7 +340,8 @@ TEST(VoiceInstallation, TheProgramSaysEachMessageOfARunInOrder) {
   std::vector<std::string> messages;
   for (const std::string& name : played)
     if (fs::exists(kSounds + "/" + name + ".wav")) messages.push_back(name);
-  EXPECT_EQ(messages, (std::vector<std::string>{"ZLINIC", "ZLLISTA", "menu_selected", "ZLCHSFIO", "ZLAGUARD",
+  // "F1 para ajuda." once, after the first list's first network.
+  EXPECT_EQ(messages, (std::vector<std::string>{"ZLINIC", "ZLLISTA", "ZLAJUDA", "menu_selected", "ZLCHSFIO", "ZLAGUARD",
                                                 "ZLSOLCON", "ok", "ZLESTABE", "ZLLISTA", "ZLCONFIM", "ZLFIM"}));
   // Between the list message and the choice the lines are spoken: the first
   // network's signal, 88%, in number words and the percent sign.

@@ -8,7 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <deque>
+#include <functional>
+
+#include "app/choose.h"
 #include "app/connect.h"
+#include "app/netshtext.h"
 #include "app/networks.h"
 #include "app/pipe.h"
 #include "console/console.h"
@@ -36,11 +41,64 @@ class Wifi : public ::testing::Test {
     mkdir((dir_.path() + "/som").c_str(), 0700);
     StartSpeech(0, dir_.path() + "/som");
     UseScenario(std::string(ZELNAR_SOURCE_DIR) + "/tools/netsh/demo.scenario");
+    SetHeadlessIdleHook(Stuck);
+  }
+  // A key awaited that no test typed fails the test at once, instead of a
+  // wait for ever: Enter and ESC get the program out of any question.
+  static void Stuck() {
+    if (!AwaitingKey()) return;
+    ADD_FAILURE() << "a key was awaited that the test did not give:\n" << Latin1ToUtf8(ScreenText());
+    InjectKeyPress(kKeyEscape, 27);
+    InjectKeyPress(kKeyEnter, 13);
   }
   void TearDown() override {
+    SetHeadlessIdleHook(nullptr);
+    ResetChooseForTest();
     ResetConsole();
     ResetMessages();
   }
+  // What the user does the next time the program waits for a key.
+  void Then(std::function<void()> step) { steps_.push_back(std::move(step)); }
+  // The list as the user works it, the steps typing the keys; every screen
+  // seen on the way is kept.
+  int Choose() {
+    SetHeadlessIdleHook([this] {
+      std::string now = Latin1ToUtf8(ScreenText());
+      if (seen_.empty() || seen_.back() != now) seen_.push_back(now);
+      if (!AwaitingKey()) return;
+      if (steps_.empty()) return Stuck();
+      auto step = std::move(steps_.front());
+      steps_.pop_front();
+      step();
+    });
+    int n = ChooseNetwork();
+    SetHeadlessIdleHook(Stuck);
+    EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps not reached";
+    return n;
+  }
+  // Whether a screen seen during Choose showed the text.
+  bool Seen(const std::string& utf8) const {
+    for (const std::string& screen : seen_)
+      if (screen.find(utf8) != std::string::npos) return true;
+    return false;
+  }
+  std::string AllSeen() const {
+    std::string all;
+    for (const std::string& screen : seen_) all += screen + "\n----\n";
+    return all;
+  }
+  // A key pressed (with its character for Enter and ESC).
+  static void Key(int key) { InjectKeyPress(key, key == kKeyEnter ? 13 : key == kKeyEscape ? 27 : -1); }
+  // At the next key wait: the screen shows the text, then the keys are pressed.
+  void ThenShows(const std::string& utf8, std::function<void()> keys) {
+    Then([this, utf8, keys] {
+      EXPECT_NE(Screen().find(utf8), std::string::npos) << utf8 << "\n" << Screen();
+      keys();
+    });
+  }
+  // A letter typed as a key press, in order with the keys above.
+  static void Letter(char c) { InjectKeyPress(kKeyA + c - 'a', c); }
+  std::string Profiles() { return Latin1ToUtf8(RunQuery("netsh wlan show profiles")); }
   void UseScenario(const std::string& path) { setenv("ZELNAR_WIFI", ("sim:" + path).c_str(), 1); }
   // A scenario of the test's own, written from UTF-8 text.
   void WriteScenario(const std::string& text) { UseScenario(dir_.Write("test.scenario", text)); }
@@ -66,7 +124,7 @@ class Wifi : public ::testing::Test {
       InjectKeyPress(kKeyEscape, 27);
     });
     RunMenu();
-    SetHeadlessIdleHook(nullptr);
+    SetHeadlessIdleHook(Stuck);
     return seen;
   }
   std::string Screen() { return Latin1ToUtf8(ScreenFlat()); }
@@ -82,6 +140,8 @@ class Wifi : public ::testing::Test {
     *bg = c.attr >> 4;
   }
 
+  std::deque<std::function<void()>> steps_;
+  std::vector<std::string> seen_;
   TempDir dir_;
   ScopedEnv path_{"PATH", kBuild + ":" + std::string(getenv("PATH") ? getenv("PATH") : "")};
   ScopedEnv state_{"ZELNAR_WIFI_STATE", dir_.path() + "/wifi.state"};
@@ -169,6 +229,15 @@ TEST_F(Wifi, ShortKeysAreRefusedAndAnEmptyLineWithdraws) {
 TEST_F(Wifi, OpenNetworkConnectsWithoutAKey) {
   ScanNetworks();
   ConnectNetwork(Raw("Biblioteca Municipal"));
+  std::string screen = Screen();
+  EXPECT_EQ(screen.find("Digite a chave"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Conexão estabelecida"), std::string::npos) << screen;
+}
+
+TEST_F(Wifi, AnOpenNetworkShownAsAbrirConnectsWithoutAKey) {
+  WriteScenario("network \"Praça\" Abrir Nenhuma\nap 00:11:22:33:44:55 80 802.11n 6\n");
+  ScanNetworks();
+  ConnectNetwork(Raw("Praça"));
   std::string screen = Screen();
   EXPECT_EQ(screen.find("Digite a chave"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Conexão estabelecida"), std::string::npos) << screen;
@@ -313,15 +382,6 @@ TEST_F(Wifi, AKeyDuringASlowConnectCutsOnlyTheSpeech) {
   ConnectNetwork(Raw("Escola"));
   EXPECT_NE(Screen().find("Conexão estabelecida"), std::string::npos) << Screen();
   EXPECT_FALSE(KeyWaiting());
-}
-
-TEST_F(Wifi, RadioSwitchedOffIsSaidInsteadOfAnEmptyMenu) {
-  WriteScenario("fail radio\nnetwork \"Escola\" WPA2-Personal CCMP key=escola2024\nap 00:1a:2b:3c:4d:01 74 802.11n\n");
-  ScanNetworks();
-  EXPECT_TRUE(NetworkList().empty());
-  EXPECT_TRUE(WirelessUnavailable());
-  EXPECT_NE(Screen().find("A rede sem fio está desligada; ligue-a ou saia do modo avião e abra o Zelnar."),
-            std::string::npos) << Screen();
 }
 
 // A saved key the network refuses is asked again at the next choice, and the
@@ -498,6 +558,171 @@ TEST_F(Wifi, AWepNetworkIsSaidToBeUnsupportedAndAsksNothing) {
       << screen;
   EXPECT_EQ(screen.find("Digite"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Solicitando"), std::string::npos) << screen;
+}
+
+// Delete on a saved network: asked, forgotten, and its next choice asks the key.
+TEST_F(Wifi, DeleteForgetsASavedNetworkAndItsNextChoiceAsksTheKey) {
+  ScanNetworks();
+  Then([this] {
+    Letter('e');  // Escritório Santos
+    Key(kKeyDelete);
+  });
+  ThenShows("Esquecer a rede Escritório Santos? (S/N)", [] { Letter('s'); });
+  Then([this] { Key(kKeyEnter); });  // the highlight stayed on it
+  EXPECT_EQ(Choose(), 7);
+  EXPECT_TRUE(Seen("Rede Escritório Santos esquecida.")) << AllSeen();
+  EXPECT_EQ(Profiles().find("Escritório Santos"), std::string::npos) << Profiles();
+  ClearScreen();
+  Type("santos2020\n");
+  ConnectNetwork(Raw("Escritório Santos"));
+  EXPECT_NE(Screen().find("Digite a chave de segurança da rede sem fio"), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find("Conexão estabelecida"), std::string::npos) << Screen();
+}
+
+TEST_F(Wifi, DeleteOnANetworkWithoutAProfileSaysSoAndAsksNothing) {
+  ScanNetworks();
+  Then([this] {
+    Letter('c');  // Café Central
+    Key(kKeyDelete);
+  });
+  Then([this] { Key(kKeyEscape); });
+  EXPECT_EQ(Choose(), 0);
+  EXPECT_TRUE(Seen("A rede Café Central não está salva.")) << AllSeen();
+  EXPECT_FALSE(Seen("Esquecer")) << AllSeen();
+}
+
+// Keys typed before the question never answer it; N keeps the profile.
+TEST_F(Wifi, OnlyAKeyPressedAfterTheQuestionAnswersIt) {
+  ScanNetworks();
+  Then([this] {
+    Letter('e');
+    Key(kKeyDelete);
+    Letter('s');
+  });
+  Then([this] { Letter('n'); });
+  Then([this] { Key(kKeyEscape); });
+  EXPECT_EQ(Choose(), 0);
+  EXPECT_TRUE(Seen("Cancelado")) << AllSeen();
+  EXPECT_NE(Profiles().find("Escritório Santos"), std::string::npos) << Profiles();
+}
+
+TEST_F(Wifi, ForgettingTheConnectedNetworkDisconnectsItFirst) {
+  ScanNetworks();
+  Then([this] { Key(kKeyDelete); });  // CasaAzul, connected
+  Then([this] { Letter('s'); });
+  ThenShows("CasaAzul, segura, sinal 88%", [] { Key(kKeyEscape); });
+  EXPECT_EQ(Choose(), 0);
+  EXPECT_TRUE(Seen("Rede CasaAzul esquecida.")) << AllSeen();
+  EXPECT_FALSE(ShowsSsid(RunQuery("netsh wlan show interfaces"), "CasaAzul"));
+}
+
+// Quotes, backslashes, a leading "-" and "name=" are the name and nothing else.
+TEST_F(Wifi, AHostileNameIsForgottenAsItselfAndNothingElse) {
+  WriteScenario("network \"-a \\\"b\\\" \\\\c name=d\" WPA2-Personal CCMP key=chave-um\nap 00:11:22:33:44:55 80 802.11n\n"
+                "network \"name=d\" WPA2-Personal CCMP key=chave-dois\nap 00:11:22:33:44:66 70 802.11n\n"
+                "network \"-a\" WPA2-Personal CCMP key=chave-tres\nap 00:11:22:33:44:77 60 802.11n\n"
+                "profile \"-a \\\"b\\\" \\\\c name=d\"\nprofile \"name=d\"\nprofile \"-a\"\n");
+  ScanNetworks();
+  Then([this] { Key(kKeyDelete); });
+  Then([this] { Letter('s'); });
+  Then([this] { Key(kKeyEscape); });
+  EXPECT_EQ(Choose(), 0);
+  std::string profiles = Profiles();
+  EXPECT_EQ(profiles.find("-a \"b\" \\c name=d"), std::string::npos) << profiles;
+  EXPECT_NE(profiles.find(": name=d\r\n"), std::string::npos) << profiles;
+  EXPECT_NE(profiles.find(": -a\r\n"), std::string::npos) << profiles;
+}
+
+// F5 reads the radio again and keeps the highlight on the same network.
+TEST_F(Wifi, F5ListsAgainKeepingTheNetwork) {
+  const std::string two = "network \"Alfa\" Aberta Nenhuma\nap 00:11:22:33:44:55 80 802.11n\n"
+                          "network \"Beta\" Aberta Nenhuma\nap 00:11:22:33:44:66 70 802.11n\n";
+  WriteScenario(two);
+  ScanNetworks();
+  Then([this, two] {
+    WriteScenario("network \"Nova\" Aberta Nenhuma\nap 00:11:22:33:44:77 90 802.11n\n" + two);
+    Key(kKeyDown);
+    Key(kKeyF1 + 4);
+  });
+  ThenShows("Nova, sinal 90%", [] { Key(kKeyEnter); });
+  EXPECT_EQ(Choose(), 3);
+  EXPECT_EQ(NetworkList()[2], "Beta\r\n");
+}
+
+// F1: the keys printed and said; a key goes back to the list. The hint is
+// said once, after the first network.
+TEST_F(Wifi, F1ShowsTheKeysAndAKeyGoesBack) {
+  ScanNetworks();
+  ThenShows("F1 para ajuda.", [] { Key(kKeyF1); });
+  Then([this] {
+    for (const char* line : {"Teclas do Zelnar:", "F1: esta ajuda. F5: lista as redes de novo. Delete: esquece a rede salva.",
+                             "Na chave: F2 soletra o que foi digitado", "Tecle algo para voltar à lista."})
+      EXPECT_NE(Screen().find(line), std::string::npos) << line << "\n" << Screen();
+    Key(kKeyDown);
+  });
+  Then([this] {
+    EXPECT_NE(Screen().find("Lista de redes disponíveis"), std::string::npos) << Screen();
+    EXPECT_EQ(Screen().find("F1 para ajuda."), std::string::npos) << "said once\n" << Screen();
+    Key(kKeyEscape);
+  });
+  EXPECT_EQ(Choose(), 0);
+}
+
+const char* const kRadioOffScenario =
+    "fail radio\nnetwork \"Escola\" WPA2-Personal CCMP key=escola2024\nap 00:1a:2b:3c:4d:01 74 802.11n\n";
+
+TEST_F(Wifi, WithTheRadioOffSSwitchesItOnAndListsTheNetworks) {
+  WriteScenario(kRadioOffScenario);
+  ScanNetworks();
+  EXPECT_EQ(LastScan(), EmptyScan::kRadioOff);
+  ThenShows("A rede sem fio está desligada. Ligar? (S/N)", [] { Letter('s'); });
+  ThenShows("Escola, segura, sinal 74%", [] { Key(kKeyEnter); });
+  EXPECT_EQ(Choose(), 1);
+}
+
+TEST_F(Wifi, WithTheRadioOffNLeavesItOff) {
+  WriteScenario(kRadioOffScenario);
+  ScanNetworks();
+  Then([this] { Letter('n'); });
+  EXPECT_EQ(Choose(), 0);
+  EXPECT_NE(Screen().find("A rede sem fio está desligada; ligue-a ou saia do modo avião e abra o Zelnar."),
+            std::string::npos) << Screen();
+  ScanNetworks();
+  EXPECT_EQ(LastScan(), EmptyScan::kRadioOff);
+}
+
+// A netsh that answers nothing: the reason, then F5 lists once it answers.
+TEST_F(Wifi, ANetshThatAnswersNothingIsSaidAndF5ListsAgain) {
+  WriteScenario("silent\n");
+  ScanNetworks();
+  Then([this] {
+    EXPECT_NE(Screen().find("O serviço de rede sem fio não respondeu. F5 lista de novo, ESC sai."), std::string::npos)
+        << Screen();
+    WriteScenario("network \"Escola\" Aberta Nenhuma\nap 00:1a:2b:3c:4d:01 74 802.11n\n");
+    Key(kKeyF1 + 4);
+  });
+  ThenShows("Escola, sinal 74%", [] { Key(kKeyEscape); });
+  EXPECT_EQ(Choose(), 0);
+}
+
+TEST_F(Wifi, NoNetworkInRangeIsSaidAndEscLeaves) {
+  WriteScenario("interface Wi-Fi\n");
+  ScanNetworks();
+  ThenShows("Nenhuma rede encontrada. F5 lista de novo, ESC sai.", [] { Key(kKeyDown); });  // the error tone
+  Then([] { Key(kKeyEscape); });
+  EXPECT_EQ(Choose(), 0);
+}
+
+TEST_F(Wifi, AnAnswerThatIsNotTheListIsSaid) {
+  TempDir bin;
+  std::string netsh = bin.Write("netsh", "#!/bin/sh\nprintf 'erro interno 0x80\\r\\n'\n");
+  chmod(netsh.c_str(), 0755);
+  ScopedEnv path("PATH", bin.path() + ":" + std::string(getenv("PATH")));
+  ScanNetworks();
+  EXPECT_EQ(LastScan(), EmptyScan::kUnreadable);
+  ThenShows("O serviço de rede sem fio respondeu o que não se lê. F5 lista de novo, ESC sai.",
+            [] { Key(kKeyEscape); });
+  EXPECT_EQ(Choose(), 0);
 }
 
 }  // namespace

@@ -249,6 +249,62 @@ class NetworkManagerMock(dbusmock.DBusTestCase):
         self.assertEqual(self.netsh('wlan', 'show', 'networks', 'mode=bssid'), off)
         self.assertEqual(self.netsh('wlan', 'connect', 'name=CasaAzul'), off)
 
+    def test_a_saved_network_is_forgotten_and_a_refusal_is_said(self):
+        self.add_profile('CasaAzul', 'segredo123')
+        self.mock.RefuseDeletes(True)
+        self.assertEqual(self.netsh('wlan', 'delete', 'profile', 'name=CasaAzul'),
+                         ('Falha ao excluir o perfil: ' + NOT_ALLOWED, 1))
+        self.assertIn('CasaAzul', self.connections())
+        self.mock.RefuseDeletes(False)
+        # The connected one too: NetworkManager takes it down.
+        for name in ('CasaAzul', 'Caf\xe9 Central'):
+            self.assertEqual(self.netsh('wlan', 'delete', 'profile', 'name=' + name),
+                             (f'O perfil "{name}" foi exclu\xeddo da interface "wlp2s0".\r\n', 0))
+        self.assertEqual(self.connections(), {})
+        self.assertIsNone(self.active_id())
+
+    def test_the_radio_is_switched_on_and_the_networks_listed(self):
+        self.mock.Reset()
+        self.mock.AddWiFiDevice('wlan0', 'wlp2s0', 20)
+        self.mock.AddAccessPoint(DEV, 'casa', 'CasaAzul', '00:11:22:33:44:55', 2, 2437, 54000, 80, WPA2)
+        self.mock.SetProperty('/org/freedesktop/NetworkManager', 'org.freedesktop.NetworkManager',
+                              'WirelessEnabled', False)
+        self.assertEqual(self.netsh('interface', 'set', 'interface', 'name=wlp2s0', 'admin=enabled'), ('', 0))
+        self.assertIn(b'radio\nwifi\non\n', self.command_lines())
+        networks, status = self.netsh('wlan', 'show', 'networks', 'mode=bssid')
+        self.assertEqual(status, 0)
+        self.assertIn('SSID 1 : CasaAzul\r\n', networks)
+
+    def test_a_new_scan_is_asked_for_and_waited_for(self):
+        self.assertEqual(self.netsh('wlan', 'scan'), ('', 0))
+        self.assertEqual(self.mock.ScanCount(), 1)
+        self.assertIn(b'--rescan\nyes\n', self.command_lines())
+
+    def test_failures_are_said_in_portuguese(self):
+        failed = 'Falha na solicita\xe7\xe3o de conex\xe3o: '
+        wrong_key = ('Falha ao conectar \xe0 rede "Caf\xe9 Central": a chave de seguran\xe7a da rede n\xe3o est\xe1 '
+                     'correta.\r\n')
+        cases = {
+            6: failed + 'a rede n\xe3o respondeu a tempo; aproxime-se do roteador e tente de novo.\r\n',
+            9: wrong_key,
+            10: wrong_key,
+            # A reason the table does not know keeps nmcli's words.
+            3: failed + 'o NetworkManager n\xe3o conseguiu ativar a conex\xe3o: Connection activation failed: '
+                        'The base network connection was interrupted\r\n',
+        }
+        for reason, answer in cases.items():
+            self.mock.FailNextActivation(reason)
+            self.assertEqual(self.netsh('wlan', 'connect', 'name=Caf\xe9 Central'), (answer, 1), reason)
+
+    def test_a_wrong_key_asks_no_secret_agent(self):
+        self.add_profile('CasaAzul', 'errada123')
+        path = self.connections()['CasaAzul']
+        self.assertEqual(int(self.mock.ConnectionSettings(path, '802-11-wireless-security')['psk-flags']), 4)
+        out, status = self.netsh('wlan', 'connect', 'name=CasaAzul')
+        self.assertEqual(status, 1)
+        self.assertIn('a chave de seguran\xe7a da rede n\xe3o est\xe1 correta', out)
+        self.assertEqual(self.mock.AgentRequests(), 0)
+
     def test_no_wifi_device_and_no_networkmanager(self):
         self.mock.Reset()
         self.assertEqual(self.netsh('wlan', 'show', 'networks', 'mode=bssid'),
@@ -311,6 +367,7 @@ class NetworkManagerMock(dbusmock.DBusTestCase):
         self.assertEqual(bytes(x['ca-cert']), b'file:///etc/ssl/certs/ca-certificates.crt\0')
         self.assertEqual(str(x['domain-suffix-match']), 'ufx.br')
         self.assertEqual(str(x['password']), 'segredo 123')
+        self.assertEqual(int(x['password-flags']), 4)  # never asked of a desktop agent
         self.assertEqual(str(self.setting('eduroam', '802-11-wireless-security')['key-mgmt']), 'wpa-eap')
         self.assertEqual(self.netsh('wlan', 'connect', 'name=eduroam'),
                          ('Solicita\xe7\xe3o de conex\xe3o conclu\xedda com \xeaxito.\r\n', 0))

@@ -13,7 +13,8 @@ Added here:
   the reason "no secrets"; a connection to a network that is not in range is
   refused as NetworkManager refuses it.
 - RefuseChanges(True): adding, changing and activating answer as polkit's
-  refusal does.
+  refusal does; RefuseDeletes(True) only deleting (another user's or the
+  system's connection).
 - HideSsid(AP): the access point broadcasts no name; only a connection marked
   hidden finds it, and once it is active the access point shows its name.
 - SetEnterprise(SSID, IDENTITY, PASSWORD, SERVER): an 802.1X network and the
@@ -22,10 +23,21 @@ Added here:
   with a domain match SERVER ends with; otherwise the activation fails at
   once with NetworkManager's words for a supplicant that gave up, as
   wpa_supplicant does on a certificate it refuses. PEAP with MSCHAPv2 only.
+- FailNextActivation(reason): the next activation ends deactivated with that
+  reason of the active connection, as NetworkManager ends a failed one.
+- Secret agents: after a wrong key NetworkManager asks the session's agents
+  for another one unless the key's flags say it is not required (4);
+  AgentRequests() counts those requests.
+- RequestScan: a new scan, done at once (LastScan moves on); ScanCount().
+- WirelessEnabled switched on (nmcli radio wifi on): an unavailable Wi-Fi
+  device becomes disconnected, as it does when its radio comes on.
 '''
+
+import time
 
 import dbus
 import dbusmock
+import dbusmock.mockobject
 from dbusmock import MOCK_IFACE
 from gi.repository import GLib
 
@@ -41,7 +53,12 @@ PASSPHRASES = {}  # SSID bytes -> passphrase
 ENTERPRISE = {}  # SSID bytes -> (identity, password, server name)
 HIDDEN = {}  # access point path -> the SSID bytes it does not broadcast
 REFUSE = [False]
+REFUSE_DELETES = [False]
 FAILED = [0]
+FAIL_NEXT = [None]  # reason of the next activation's failure
+AGENT_REQUESTS = [0]
+SCANS = [0]
+NOT_REQUIRED = 4
 
 NO_SECRETS = 9
 SUPPLICANT_FAILED = 'supplicant'
@@ -64,10 +81,17 @@ def _update(self, settings, *_):
     return {}
 
 
+def _delete(self):
+    if REFUSE[0] or REFUSE_DELETES[0]:
+        raise _denied('Insufficient privileges')
+    nm.ConnectionDelete(self)
+
+
 def _add_connection(self, settings, *_):
     _check_allowed()
     path = nm.SettingsAddConnection(self, settings)
     conn = dbusmock.get_object(path)
+    conn.AddMethod(nm.CSETTINGS_IFACE, 'Delete', '', '', _delete)
     conn.AddMethod(nm.CSETTINGS_IFACE, 'Update', 'a{sa{sv}}', '', _update)
     conn.AddMethod(nm.CSETTINGS_IFACE, 'Update2', 'a{sa{sv}}ua{sv}', 'a{sv}', _update)
     return path
@@ -125,10 +149,20 @@ def _activate(self, conn_path, dev_path, specific):
     if str(old) != '/':
         nm.deactivate_connection(self, old)
         _set_access_point(dev_path, '/')
+    if FAIL_NEXT[0] is not None:
+        reason, FAIL_NEXT[0] = FAIL_NEXT[0], None
+        FAILED[0] += 1
+        active = nm.AddActiveConnection(self, [dev_path], conn_path, ap_path, f'failing{FAILED[0]}', dbus.UInt32(1))
+        GLib.timeout_add(50, _fail_later, self, active, dev_path, reason)
+        return dbus.ObjectPath(active)
     want = PASSPHRASES.get(ssid)
-    given = settings.get('802-11-wireless-security', {}).get('psk')
+    security = settings.get('802-11-wireless-security', {})
+    given = security.get('psk')
     reason = None
     if want is not None and str(given) != want:
+        # NetworkManager asks the agents for a new key, unless none is required.
+        if not int(security.get('psk-flags', 0)) & NOT_REQUIRED:
+            AGENT_REQUESTS[0] += 1
         reason = NO_SECRETS
     if ssid in ENTERPRISE:
         reason = _enterprise_refusal(settings, *ENTERPRISE[ssid])
@@ -166,6 +200,59 @@ def _enterprise_refusal(settings, identity, password, server):
     return None
 
 
+def _request_scan(self, options):
+    SCANS[0] += 1
+    ms = int(time.clock_gettime(time.CLOCK_BOOTTIME) * 1000)
+    nm.SetProperty(dbusmock.get_object(nm.MANAGER_OBJ), self.path, nm.WIRELESS_DEVICE_IFACE, 'LastScan',
+                   dbus.Int64(ms, variant_level=1))
+
+
+def _radio_on():
+    manager = dbusmock.get_object(nm.MANAGER_OBJ)
+    for path in manager.Get(nm.MANAGER_IFACE, 'Devices'):
+        dev = dbusmock.get_object(path)
+        if int(dev.Get(nm.DEVICE_IFACE, 'DeviceType')) == 2 and int(dev.Get(nm.DEVICE_IFACE, 'State')) == 20:
+            nm.SetProperty(manager, path, nm.DEVICE_IFACE, 'State', dbus.UInt32(30, variant_level=1))
+            nm.SetProperty(manager, path, nm.DEVICE_IFACE, 'StateReason',
+                           dbus.Struct((dbus.UInt32(30), dbus.UInt32(0)), signature='uu', variant_level=1))
+            dev.EmitSignal(nm.DEVICE_IFACE, 'StateChanged', 'uuu', [dbus.UInt32(30), dbus.UInt32(20), dbus.UInt32(0)])
+
+
+_plain_set = dbusmock.mockobject.DBusMockObject.Set
+
+
+@dbus.service.method(dbus.PROPERTIES_IFACE, in_signature='ssv', out_signature='')
+def _set(self, interface_name, property_name, value, *args, **kwargs):
+    # Every mock object's Set: the radio coming on wakes the Wi-Fi devices.
+    _plain_set(self, interface_name, property_name, value, *args, **kwargs)
+    if interface_name == nm.MANAGER_IFACE and property_name == 'WirelessEnabled' and bool(value):
+        _radio_on()
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='u', out_signature='')
+def FailNextActivation(self, reason):
+    '''The next activation fails with this reason of the active connection.'''
+    FAIL_NEXT[0] = int(reason)
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='', out_signature='u')
+def AgentRequests(self):
+    '''How many times the agents were asked for a key.'''
+    return AGENT_REQUESTS[0]
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='', out_signature='u')
+def ScanCount(self):
+    '''How many scans were asked for.'''
+    return SCANS[0]
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='b', out_signature='')
+def RefuseDeletes(self, refuse):
+    '''Whether deleting a connection is refused as polkit refuses it.'''
+    REFUSE_DELETES[0] = bool(refuse)
+
+
 @dbus.service.method(MOCK_IFACE, in_signature='ays', out_signature='')
 def SetPassphrase(self, ssid, passphrase):
     '''The passphrase of the access points named ssid (bytes).'''
@@ -199,6 +286,8 @@ def AddWiFiDevice(self, device_name, iface_name, state):
     dev = dbusmock.get_object(path)
     dev.AddMethod(nm.DEVICE_IFACE, 'Disconnect', '', '', _device_disconnect)
     dev.AddProperty(nm.WIRELESS_DEVICE_IFACE, 'ActiveAccessPoint', dbus.ObjectPath('/'))
+    dev.AddProperty(nm.WIRELESS_DEVICE_IFACE, 'LastScan', dbus.Int64(-1))
+    dev.AddMethod(nm.WIRELESS_DEVICE_IFACE, 'RequestScan', 'a{sv}', '', _request_scan)
     return path
 
 
@@ -214,9 +303,14 @@ def load(mock, parameters):
     ENTERPRISE.clear()
     HIDDEN.clear()
     REFUSE[0] = False
+    REFUSE_DELETES[0] = False
+    FAIL_NEXT[0] = None
+    AGENT_REQUESTS[0] = 0
+    SCANS[0] = 0
     nm.load(mock, parameters)
     settings = dbusmock.get_object(nm.SETTINGS_OBJ)
     settings.AddMethod(nm.SETTINGS_IFACE, 'AddConnection', 'a{sa{sv}}', 'o', _add_connection)
     settings.AddMethod(nm.SETTINGS_IFACE, 'AddConnection2', 'a{sa{sv}}ua{sv}', 'oa{sv}', _add_connection2)
     manager = dbusmock.get_object(nm.MANAGER_OBJ)
     manager.AddMethod(nm.MANAGER_IFACE, 'ActivateConnection', 'ooo', 'o', _activate)
+    dbusmock.mockobject.DBusMockObject.Set = _set

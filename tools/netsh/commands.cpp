@@ -20,10 +20,23 @@ bool Param(const std::string& word, const std::string& key, std::string* value) 
 Command ParseCommand(const std::vector<std::string>& args) {
   Command c;
   for (const std::string& a : args) c.words += (c.words.empty() ? "" : " ") + TrimLineEnd(a);
+  std::string value;
+  if (args.size() >= 5 && Lower(args[0]) == "interface" && Lower(args[1]) == "set" && Lower(args[2]) == "interface") {
+    bool enabled = false;
+    for (size_t i = 3; i < args.size(); ++i) {
+      if (Param(args[i], "name", &value)) {
+        c.name = TrimLineEnd(value);
+        c.named = true;
+      } else if (Param(args[i], "admin", &value)) {
+        enabled = Lower(TrimLineEnd(value)) == "enabled";
+      }
+    }
+    if (c.named && enabled) c.kind = CommandKind::kEnableInterface;
+    return c;
+  }
   if (args.size() < 2 || Lower(args[0]) != "wlan") return c;
   std::string verb = Lower(args[1]);
   std::string what = args.size() > 2 ? Lower(args[2]) : "";
-  std::string value;
   if (verb == "show" && what == "interfaces") {
     c.kind = CommandKind::kShowInterfaces;
   } else if (verb == "show" && what == "networks") {
@@ -47,6 +60,8 @@ Command ParseCommand(const std::vector<std::string>& args) {
         have = true;
       }
     }
+  } else if (verb == "scan" && args.size() == 2) {
+    c.kind = CommandKind::kScan;
   } else if (verb == "disconnect") {
     c.kind = CommandKind::kDisconnect;
   } else if (verb == "add" && what == "profile") {

@@ -14,10 +14,17 @@
 #include "platform/latin1.h"
 #include "tools/netsh/commands.h"
 #include "tools/netsh/nmcli.h"
+#include "tools/netsh/nmreasons.h"
 #include "tools/netsh/profile_xml.h"
 #include "tools/netsh/util.h"
 
 namespace {
+// How long switching the radio on may take before the adapter is usable.
+constexpr int kRadioWaitMs = 10000, kRadioPollMs = 200;
+// NM_SETTING_SECRET_FLAG_NOT_REQUIRED: NetworkManager keeps the key, and
+// after a failure asks no secret agent for another.
+constexpr const char* kPskNotRequired = "4";
+
 // How netsh shows an SSID: UTF-8 names in Latin-1 (a code for each
 // character it cannot hold); names that are not UTF-8 are taken as Latin-1
 // already. A line end or zero byte inside a name would break the line layout
@@ -71,30 +78,10 @@ std::vector<Network> Networks(const std::vector<NmAp>& aps, std::vector<std::str
   return nets;
 }
 
-std::string FirstLine(const std::string& s) {
-  std::string line = s.substr(0, s.find('\n'));
-  return ShownName(TrimLineEnd(line));
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// What a refusal of NetworkManager's looks like: polkit said no.
-bool NotAllowed(const std::string& why) {
-  std::string w = Lower(why);
-  return w.find("not authorized") != std::string::npos || w.find("insufficient privileges") != std::string::npos ||
-         w.find("permission denied") != std::string::npos;
-}
-
-// nmcli's failure told in words the user can act on where we know them.
+// nmcli's failure told in words the user can act on (tools/netsh/nmreasons.cpp).
 std::string Reason(const RunResult& r) {
-  std::string why = r.err.empty() ? r.out : r.err;
   if (r.timed_out) return NmTimeoutText();
-  if (NotAllowed(why)) return NotAllowedText();
-  if (Lower(why).find("psk: property is invalid") != std::string::npos) return KeyInvalidText();
-  return FirstLine(why);
+  return NmReason(r.err.empty() ? r.out : r.err);
 }
 
 // A folder of the user's own, closed to others, for the lock and the note
@@ -161,18 +148,6 @@ void ForgetNote() {
 
 std::string StableUuid(const std::string& ssid);
 
-// An 802.1X connection that did not come up: the supplicant ends the
-// handshake when the server's certificate fails the check (an authority the
-// system does not trust, a name outside the realm), and NetworkManager asks
-// for the secrets again when the server refused the user or the password.
-Answer EnterpriseRefusal(const std::string& name, const std::string& why) {
-  if (why.find("supplicant") != std::string::npos || why.find("802.1x") != std::string::npos)
-    return {CertificateRefusedText(name), "", 1};
-  if (why.find("secrets") != std::string::npos || why.find("password") != std::string::npos)
-    return {LoginRefusedText(name), "", 1};
-  return {ConnectFailedText(FirstLine(why)), "", 1};
-}
-
 // The system's certificate authorities (Debian's ca-certificates), against
 // which an 802.1X server is checked.
 constexpr const char* kSystemAuthorities = "/etc/ssl/certs/ca-certificates.crt";
@@ -202,6 +177,10 @@ bool EnterpriseSettings(const WlanProfile& wp, std::vector<std::string>* add, st
                               "802-1x.ca-cert", kSystemAuthorities, "802-1x.domain-suffix-match"})
     add->push_back(setting);
   add->push_back(realm);
+  // The password is NetworkManager's to keep, never asked of a desktop agent,
+  // as the key is.
+  add->push_back("802-1x.password-flags");
+  add->push_back(kPskNotRequired);
   // NetworkManager takes no 802.1X connection without an identity: the
   // anonymous one stands in until the editor gives the user's.
   for (const char* setting : {"802-1x.anonymous-identity", "802-1x.identity"}) {
@@ -226,15 +205,10 @@ Answer Connect(const NmDevice& dev, const std::string& name) {
     const NmConnection& c = *chosen;
     RunResult r = NmConnectionUp(c.uuid, dev.name);
     if (r.status == 0) return {ConnectedText(), "", 0};
-    std::string why = Lower(r.err + r.out);
-    if (NmConnectionSetting(c.uuid, "802-11-wireless-security.key-mgmt").rfind("wpa-eap", 0) == 0)
-      return EnterpriseRefusal(name, why);
-    if (why.find("secrets") != std::string::npos || why.find("password") != std::string::npos)
-      return {WrongKeyText(name), "", 1};
-    if (why.find("no network with ssid") != std::string::npos || why.find("not available") != std::string::npos ||
-        why.find("not found") != std::string::npos)
-      return {OutOfRangeText(name), "", 1};
-    return {ConnectFailedText(Reason(r)), "", 1};
+    if (r.timed_out) return {ConnectFailedText(NmTimeoutText()), "", 1};
+    // An 802.1X refusal is the login's or the server certificate's.
+    const bool eap = NmConnectionSetting(c.uuid, "802-11-wireless-security.key-mgmt").rfind("wpa-eap", 0) == 0;
+    return NmConnectFailure(name, r.err + r.out, eap);
   }
   std::string noted = TakeNote(name);
   if (!noted.empty()) return {ConnectFailedText(noted), "", 1};
@@ -242,17 +216,43 @@ Answer Connect(const NmDevice& dev, const std::string& name) {
 }
 
 // Every saved Wi-Fi connection shown as NAME goes (two can show alike), each
-// by its UUID so no name ever reaches nmcli's command line.
+// by its UUID so no name ever reaches nmcli's command line. One this user may
+// not delete (another user's, or the system's without the right) is said,
+// after the others are gone.
 Answer DeleteProfile(const NmDevice& dev, const std::string& name) {
   bool found = false;
+  std::string refused;
   for (const NmConnection& c : NmWifiConnections()) {
     if (ShownName(c.name) != name) continue;
     found = true;
     RunResult r = NmConnectionDelete(c.uuid);
-    if (r.status != 0) return {DeleteFailedText(Reason(r)), "", 1};
+    if (r.status != 0 && refused.empty()) refused = Reason(r);
   }
   if (!found) return {ProfileNotFoundText(name), "", 1};
+  if (!refused.empty()) return {DeleteFailedText(refused), "", 1};
   return {ProfileDeletedText(name, dev.name), "", 0};
+}
+
+// Looks again for the networks in range, waiting for the scan to end.
+Answer Rescan(const NmDevice& dev) {
+  RunResult r = NmRescan(dev.name);
+  if (r.status == 0) return {};
+  return {"", ScanFailedText(Reason(r)), 1};
+}
+
+// The radio switched on, and the adapter waited for until it can be used:
+// the scan that follows finds the networks.
+Answer RadioOn() {
+  RunResult r = NmRadioWifiOn();
+  if (r.status != 0) return {EnableFailedText(Reason(r)), "", 1};
+  for (int waited = 0; waited < kRadioWaitMs; waited += kRadioPollMs) {
+    std::vector<NmDevice> devices;
+    if (NmWifiDevices(&devices))
+      for (const NmDevice& d : devices)
+        if (d.state != "unavailable" && d.state != "unmanaged") return {};
+    SleepMs(kRadioPollMs);
+  }
+  return {EnableFailedText(RadioStillOffText()), "", 1};
 }
 
 // The same SSID always gets the same UUID, so adding it again replaces it.
@@ -352,6 +352,11 @@ Answer AddProfile(const std::string& device, const std::string& file, const std:
                    security.find("WPA1") == std::string::npos;
     add.push_back("wifi-sec.key-mgmt");
     add.push_back(saeOnly ? "sae" : "wpa-psk");
+    // The key is NetworkManager's to keep and is never asked of anyone: a
+    // wrong one fails back to us instead of opening the desktop's password
+    // dialog behind our window.
+    add.push_back("wifi-sec.psk-flags");
+    add.push_back(kPskNotRequired);
   }
   RunResult r = NmConnectionAdd(add);
   if (r.status != 0) return AddFailed(wp.name, Reason(r));
@@ -437,6 +442,10 @@ Answer RunNm(const std::vector<std::string>& args) {
     case CommandKind::kDeleteProfile:
       if (cmd.name.empty()) return {MissingNameText("delete profile"), "", 1};
       return DeleteProfile(dev, cmd.name);
+    case CommandKind::kScan:
+      return Rescan(dev);
+    case CommandKind::kEnableInterface:
+      return RadioOn();
     case CommandKind::kUnknown:
       break;
   }

@@ -130,3 +130,9 @@ std::string NmConnectionSetting(const std::string& uuid, const std::string& prop
   if (!r.started || r.status != 0) return "";
   return r.out.substr(0, r.out.find('\n'));
 }
+
+RunResult NmRescan(const std::string& device) {
+  return Nmcli({"-t", "-f", "SSID", "device", "wifi", "list", "--rescan", "yes", "ifname", device});
+}
+
+RunResult NmRadioWifiOn() { return Nmcli({"radio", "wifi", "on"}); }

@@ -65,3 +65,7 @@ std::string NmConnectivity(int timeoutMs);
 // One property of a saved connection ("802-11-wireless-security.key-mgmt"),
 // as nmcli prints it alone; empty when it has none.
 std::string NmConnectionSetting(const std::string& uuid, const std::string& property);
+// A new scan of DEVICE, waited for until it has ended.
+RunResult NmRescan(const std::string& device);
+// The Wi-Fi radio switched on (off by airplane mode or a switch of software).
+RunResult NmRadioWifiOn();

@@ -201,6 +201,8 @@ bool ParseScenario(const std::string& text, Scenario* out, std::string* error) {
       if (!ToInt(w[1], &s.associate_ms)) return fail("associa\xE7\xE3o inv\xE1lida");
     } else if (kw == "silent" && w.size() == 1) {
       s.silent = true;
+    } else if (kw == "fail" && w.size() == 3 && w[1] == "nmcli") {
+      s.nmcli_failure = w[2];
     } else if (kw == "fail" && w.size() == 2 && (w[1] == "service" || w[1] == "interface" || w[1] == "radio")) {
       s.failure = w[1] == "service"     ? SimFailure::kServiceStopped
                   : w[1] == "interface" ? SimFailure::kNoInterface

@@ -43,6 +43,7 @@ struct Scenario {
   int associate_ms = 0;  // connect answers this much later again
   bool silent = false;
   SimFailure failure = SimFailure::kNone;
+  std::string nmcli_failure;  // "fail nmcli WORDS": connect fails as NetworkManager says WORDS
 };
 
 // The realm of an 802.1X user name: what follows its last "@"; empty without one.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/netsh/commands.h"
+#include "tools/netsh/nmreasons.h"
 #include "tools/netsh/profile_xml.h"
 #include "tools/netsh/scenario.h"
 #include "tools/netsh/util.h"
@@ -19,6 +20,7 @@
 namespace {
 // What the calls change, on top of the scenario's starting point.
 struct SimState {
+  bool radio_on = false;  // switched on over a scenario's "fail radio"
   bool connected = false;
   std::string connected_ssid;
   std::vector<SimProfile> profiles;
@@ -36,6 +38,7 @@ bool DashOrHex(const std::string& s, std::string* out) {
 std::string SerializeState(const std::string& scenario_id, const SimState& st) {
   std::string t = "zelnar-wifi-state 2\n";
   t += "scenario " + HexOrDash(scenario_id) + "\n";
+  if (st.radio_on) t += "radio on\n";
   t += st.connected ? "connected " + HexOrDash(st.connected_ssid) + "\n" : "disconnected\n";
   for (const SimProfile& p : st.profiles)
     t += "profile " + HexOrDash(p.name) + " " + HexOrDash(p.ssid) + (p.open ? " open " : " secured ") +
@@ -61,6 +64,8 @@ bool ParseState(const std::string& text, const std::string& scenario_id, SimStat
     if (kw == "scenario") {
       std::string id;
       scenario_ok = DashOrHex(a, &id) && id == scenario_id;
+    } else if (kw == "radio") {
+      st.radio_on = a == "on";
     } else if (kw == "connected") {
       st.connected = DashOrHex(a, &st.connected_ssid);
     } else if (kw == "profile") {
@@ -200,6 +205,8 @@ bool CertificateAccepted(const SimProfile& p, const std::string& server) {
 Answer Connect(Sim* sim, const std::string& name) {
   const SimProfile* p = FindProfile(sim->st.profiles, name);
   if (!p) return {NoProfileText(name, sim->sc.iface), "", 1};
+  // NetworkManager's failure, answered as the NetworkManager backend does.
+  if (!sim->sc.nmcli_failure.empty()) return NmConnectFailure(name, sim->sc.nmcli_failure);
   int i = FindNetwork(sim->sc, p->ssid);
   // A network that hides its name is found only by a profile that says so.
   if (i < 0 || (sim->sc.networks[i].hidden && !p->hidden)) return {OutOfRangeText(name), "", 1};
@@ -297,11 +304,12 @@ Answer RunSim(const std::string& scenario_path, const std::vector<std::string>& 
   if (sim.sc.silent) return {};
   if (sim.sc.failure == SimFailure::kServiceStopped) return {ServiceStoppedText(), "", 1};
   if (sim.sc.failure == SimFailure::kNoInterface) return {NoInterfaceText(), "", 1};
-  // With the radio off the interface and its profiles are still there.
-  if (sim.sc.failure == SimFailure::kRadioOff && NeedsRadio(cmd)) return {RadioOffText(), "", 1};
   bool changes = cmd.kind == CommandKind::kConnect || cmd.kind == CommandKind::kDisconnect ||
-                 cmd.kind == CommandKind::kAddProfile || cmd.kind == CommandKind::kDeleteProfile;
+                 cmd.kind == CommandKind::kAddProfile || cmd.kind == CommandKind::kDeleteProfile ||
+                 cmd.kind == CommandKind::kEnableInterface;
   OpenState(&sim, changes);
+  // With the radio off the interface and its profiles are still there.
+  if (sim.sc.failure == SimFailure::kRadioOff && !sim.st.radio_on && NeedsRadio(cmd)) return {RadioOffText(), "", 1};
   switch (cmd.kind) {
     case CommandKind::kShowInterfaces:
       return {InterfacesText(Interface(sim)), "", 0};
@@ -327,6 +335,13 @@ Answer RunSim(const std::string& scenario_path, const std::vector<std::string>& 
     case CommandKind::kDeleteProfile:
       if (!cmd.named) return {MissingNameText("delete profile"), "", 1};
       return DeleteProfile(&sim, cmd.name);
+    case CommandKind::kScan:
+      return {};  // every command reads the scenario again
+    case CommandKind::kEnableInterface:
+      if (cmd.name != sim.sc.iface) return {EnableFailedText("n\xE3o h\xE1 interface sem fio com esse nome."), "", 1};
+      sim.st.radio_on = true;
+      if (!SaveState(&sim)) return {EnableFailedText("estado n\xE3o gravado."), "", 1};
+      return {};
     case CommandKind::kUnknown:
       break;
   }

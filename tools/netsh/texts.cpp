@@ -233,3 +233,15 @@ std::string NoAuthoritiesText() {
 std::string LoginUnusableText() {
   return "o usu\xE1rio e a senha n\xE3o podem ter espa\xE7o no come\xE7o nem no fim, nem caracteres de controle.";
 }
+
+std::string RadioStillOffText() {
+  return "o adaptador de rede sem fio continuou desligado; ele pode ter uma chave pr\xF3pria de ligar.";
+}
+
+std::string ScanFailedText(const std::string& reason) {
+  return "Falha ao procurar redes: " + reason + kEol;
+}
+
+std::string EnableFailedText(const std::string& reason) {
+  return "Falha ao habilitar a interface: " + reason + kEol;
+}

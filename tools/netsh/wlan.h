@@ -19,7 +19,7 @@ struct Network {
   std::string cipher;  // "CCMP", "Nenhuma", ...
   std::vector<AccessPoint> aps;
   bool hidden = false; // broadcasts no name: listed with an empty one
-  bool Open() const { return auth == "Aberta"; }
+  bool Open() const { return auth == "Aberta" || auth == "Abrir"; }  // "Abrir": a Portuguese Windows
   bool Enterprise() const { return auth.find("Enterprise") != std::string::npos; }
 };
 
@@ -92,3 +92,9 @@ std::string EapMethodText();      // an 802.1X method other than PEAP with MSCHA
 std::string ServerUncheckedText();  // an 802.1X profile that would not check the server
 std::string NoAuthoritiesText();  // no certificate authorities to check the server against
 std::string LoginUnusableText();  // a user name or password nmcli's editor cannot take
+std::string RadioStillOffText();  // the radio was switched on, the adapter stayed off
+
+// Failures of the two commands beyond the wlan ones netsh knows: a scan
+// asked for (the stand-in's own "wlan scan") and an interface enabled.
+std::string ScanFailedText(const std::string& reason);
+std::string EnableFailedText(const std::string& reason);
