@@ -503,7 +503,7 @@ void ConnectNetwork(std::string_view raw) {
   SayMessage(success ? (connected ? "ZLDESCON" : "ZLESTABE") : "ZLSUCESS");
   if (connected) return;
   // Connected is not yet online: a login page or a dead end is said at once.
-  Internet internet = CheckInternet();
+  Internet internet = CheckInternet(true);
   if (internet == Internet::kPortal) SayMessage("ZLPORTAL");
   if (internet == Internet::kNone || internet == Internet::kLimited) SayMessage("ZLSEMNET");
 }

@@ -171,7 +171,10 @@ Internet ParseConnectivity(std::string_view text) {
 // connection's result do not wait for it.
 constexpr int kInternetCheckMs = 3000;
 
-Internet CheckInternet() { return ParseConnectivity(RunQuery("netsh wlan show connectivity", nullptr, kInternetCheckMs)); }
+Internet CheckInternet(bool check) {
+  std::string command = std::string("netsh wlan show connectivity") + (check ? " check=yes" : "");
+  return ParseConnectivity(RunQuery(command, nullptr, kInternetCheckMs));
+}
 
 namespace {
 void Scan(bool again) {
@@ -186,7 +189,7 @@ void Scan(bool again) {
   // A netsh that did not answer once is not waited for twice.
   std::string networks = answered ? RunQuery("netsh wlan show networks mode=bssid", &answered) : "";
   // Only a connected interface has anything to check.
-  Internet internet = SsidValues(gInterfaces).empty() ? Internet::kUnknown : CheckInternet();
+  Internet internet = SsidValues(gInterfaces).empty() ? Internet::kUnknown : CheckInternet(false);
   ScanResult r = ParseNetworks(gInterfaces, networks, internet);
   gEmpty = r.rawNames.empty() ? WhyEmpty(answered, gInterfaces, networks) : EmptyScan::kListed;
   // Without a wireless service there is nothing to choose from: the user is

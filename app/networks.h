@@ -47,8 +47,9 @@ Security NetworkSecurity(std::string_view rawName);
 
 // Whether the connection in use reaches the internet, as netsh's "show
 // connectivity" says within 3 s; unknown when it says nothing in time.
+// check: a new check (after a connect), else the last one's result (a list).
 enum class Internet { kUnknown, kFull, kLimited, kPortal, kNone };
-Internet CheckInternet();
+Internet CheckInternet(bool check);
 // The network's own name for a raw name of the last scan: from the tenth
 // network on the raw name begins with a blank of netsh's label layout, which
 // is not part of the name. A raw name the scan did not give loses its last

@@ -61,7 +61,7 @@ Security NetworkSecurity(std::string_view raw) {
     if (n == raw) return Security::kEnterprise;
   return Security::kKey;
 }
-Internet CheckInternet() { return Internet::kUnknown; }
+Internet CheckInternet(bool) { return Internet::kUnknown; }
 // As the scan gives it for networks one to nine: the raw name less its CR LF.
 std::string NetworkName(std::string_view raw) {
   return std::string(raw.size() >= 2 ? raw.substr(0, raw.size() - 2) : std::string_view());

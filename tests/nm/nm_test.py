@@ -403,12 +403,15 @@ class NetworkManagerMock(dbusmock.DBusTestCase):
         for state, said in ((4, 'internet'), (3, 'limitada'), (2, 'portal'), (1, 'nenhuma'), (0, 'desconhecida')):
             self.mock.SetConnectivity(state)
             self.assertEqual(self.netsh('wlan', 'show', 'connectivity'), (line % said, 0), state)
+            self.assertEqual(self.netsh('wlan', 'show', 'connectivity', 'check=yes'), (line % said, 0), state)
+        self.assertIn(b'networking\nconnectivity\n--', self.command_lines())
+        self.assertIn(b'networking\nconnectivity\ncheck\n--', self.command_lines())
         # A NetworkManager without the check says nothing of it.
         manager = self.system_bus().get_object('org.freedesktop.NetworkManager', '/org/freedesktop/NetworkManager')
         dbus.Interface(manager, dbusmock.MOCK_IFACE).AddMethod(
             'org.freedesktop.NetworkManager', 'CheckConnectivity', '', 'u',
             'raise dbus.exceptions.DBusException("disabled", name="org.freedesktop.NetworkManager.Failed")')
-        self.assertEqual(self.netsh('wlan', 'show', 'connectivity'), (line % 'desconhecida', 0))
+        self.assertEqual(self.netsh('wlan', 'show', 'connectivity', 'check=yes'), (line % 'desconhecida', 0))
 
     def test_names_outside_latin1_never_look_alike_and_join_exactly_their_network(self):
         for name, bssid, key in (('Caf\u00e9 \U0001F600', '02:00:00:00:00:01', 'sorriso123'),

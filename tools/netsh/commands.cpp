@@ -47,6 +47,8 @@ Command ParseCommand(const std::vector<std::string>& args) {
     c.kind = CommandKind::kShowProfiles;
   } else if (verb == "show" && what == "connectivity") {
     c.kind = CommandKind::kShowConnectivity;
+    for (size_t i = 3; i < args.size(); ++i)
+      if (Param(args[i], "check", &value) && Lower(value) == "yes") c.check = true;
   } else if (verb == "connect") {
     c.kind = CommandKind::kConnect;
     bool& have = c.named;

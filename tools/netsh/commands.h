@@ -25,6 +25,7 @@ struct Command {
   bool named = false;     // a name was given, the empty one (name=) too
   std::string filename;   // add profile filename=
   std::string userdata;   // add profile eapuserdata=: the 802.1X user's credentials file
+  bool check = false;     // show connectivity check=yes: a new check, not the last one's result
   std::string words;      // "wlan ..." as typed, for the unknown-command text
 };
 

@@ -271,10 +271,12 @@ std::string StableUuid(const std::string& ssid) {
          hex.substr(20);
 }
 
-// NetworkManager's connectivity in the words of "show connectivity"; a check
-// that takes longer than the program waits for is not waited for here either.
-std::string Connectivity() {
-  std::string state = NmConnectivity(3000);
+// NetworkManager's connectivity in the words of "show connectivity": the
+// last check's result (NetworkManager checks on every change of connection),
+// or a new check; one that takes longer than the program waits for is not
+// waited for here either.
+std::string Connectivity(bool check) {
+  std::string state = NmConnectivity(check, 3000);
   return state == "full"      ? "internet"
          : state == "limited" ? "limitada"
          : state == "portal"  ? "portal"
@@ -438,7 +440,7 @@ Answer RunNm(const std::vector<std::string>& args) {
     case CommandKind::kAddProfile:
       return AddProfile(dev.name, cmd.filename, cmd.userdata);
     case CommandKind::kShowConnectivity:
-      return {ConnectivityText(Connectivity()), "", 0};
+      return {ConnectivityText(Connectivity(cmd.check)), "", 0};
     case CommandKind::kDeleteProfile:
       if (cmd.name.empty()) return {MissingNameText("delete profile"), "", 1};
       return DeleteProfile(dev, cmd.name);

@@ -119,8 +119,10 @@ bool NmKeyFitsEditor(const std::string& key) {
 
 RunResult NmDeviceDisconnect(const std::string& device) { return Nmcli({"device", "disconnect", device}); }
 
-std::string NmConnectivity(int timeoutMs) {
-  RunResult r = Nmcli({"networking", "connectivity", "check"}, "", timeoutMs);
+std::string NmConnectivity(bool check, int timeoutMs) {
+  std::vector<std::string> args = {"networking", "connectivity"};
+  if (check) args.push_back("check");
+  RunResult r = Nmcli(args, "", timeoutMs);
   if (!r.started || r.timed_out || r.status != 0) return "";
   return r.out.substr(0, r.out.find('\n'));
 }

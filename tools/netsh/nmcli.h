@@ -59,9 +59,10 @@ bool NmEditSaved(const RunResult& r);
 bool NmKeyFitsEditor(const std::string& key);
 RunResult NmDeviceDisconnect(const std::string& device);
 
-// NetworkManager's connectivity check: "full", "limited", "portal", "none" or
-// "unknown"; empty when it gave none within timeoutMs (or offers none).
-std::string NmConnectivity(int timeoutMs);
+// NetworkManager's connectivity: "full", "limited", "portal", "none" or
+// "unknown"; check: a new check rather than the last one's result; empty
+// when it gave none within timeoutMs (or offers none).
+std::string NmConnectivity(bool check, int timeoutMs);
 // One property of a saved connection ("802-11-wireless-security.key-mgmt"),
 // as nmcli prints it alone; empty when it has none.
 std::string NmConnectionSetting(const std::string& uuid, const std::string& property);
