@@ -451,4 +451,12 @@ TEST_F(Connect, AnEnterpriseUserWithoutARealmIsAskedAgainAndEmptyWithdraws) {
   EXPECT_EQ(Find("Write:Senha: "), std::string::npos);
   EXPECT_EQ(Args().find("connect"), std::string::npos) << Args();
 }
+// F2 spells the password as it spells the key; the user's name is shown, so
+// F2 there is left alone.
+TEST_F(Connect, F2SpellsThePasswordTypedSoFar) {
+  gEnterpriseNetworks = {"eduroam\r\n"};
+  gLines = {"aluno@ufx.br" + std::string("\0<", 2), "se" + std::string("\0<", 2) + "nha"};
+  ConnectNetwork("eduroam\r\n");
+  ExpectInOrder({"Key:60 left", "ReadLine:aluno@ufx.br", "HideText", "Spell:se", "Key:60 taken", "ReadLine:senha"});
+}
 }  // namespace
