@@ -34,7 +34,7 @@ constexpr Entry kCatalogue[] = {
     {"ZLNOMLON", "O nome de uma rede tem no m\xE1ximo 32 caracteres.", true},
     {"ZLUSUAR", "Usu\xE1rio: ", false},
     {"ZLSENHA", "Senha: ", false},
-    {"ZLSEMREA", "Digite o usu\xE1rio com o dom\xEDnio da institui\xE7\xE3o depois da arroba, como aluno@ufx.br: sem ele o certificado do servidor n\xE3o pode ser conferido.", true},
+    {"ZLSEMREA", "Digite o usu\xE1rio com o dom\xEDnio depois da arroba, como aluno@ufx.br.", true},
     {"ZLNSUPOR", "O Zelnar n\xE3o sabe entrar nesta rede: ela usa uma seguran\xE7" "a antiga, como WEP, ou de um tipo que o sistema n\xE3o oferece.", true},
     {"ZLPORTAL", "A rede pede login numa p\xE1gina da web; abra o navegador para entrar.", true},
     {"ZLSEMNET", "A rede n\xE3o d\xE1 acesso \xE0 internet.", true},

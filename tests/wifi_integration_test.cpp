@@ -429,7 +429,7 @@ TEST_F(Wifi, EduroamIsJoinedWithUserAndPassword) {
   ConnectNetwork(Raw("eduroam"));
   std::string screen = Rows();
   EXPECT_EQ(screen.find("Digite a chave"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Usuário: aluno\nDigite o usuário com o domínio da instituição depois da arroba"), std::string::npos)
+  EXPECT_NE(screen.find("Usuário: aluno\nDigite o usuário com o domínio depois da arroba, como aluno@ufx.br."), std::string::npos)
       << screen;
   EXPECT_NE(screen.find("Usuário: aluno@ufx.br\nSenha:"), std::string::npos) << screen;
   // The password is typed as the key is: in the background's colour.
