@@ -81,11 +81,10 @@ build-asan:
 	  CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja -DZELNAR_SANITIZE=ON
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# The tests against a running speech-dispatcher are left out: libspeechd
-# reads the daemon's list of thousands of voices with string searches that the
-# sanitizer checks one by one, minutes per start; the plain run has them.
+# The tests that start a speech-dispatcher daemon are left out there, each
+# named with its reason in tests/CMakeLists.txt; the plain run has them.
 test-asan: build-asan
-	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -E 'Speechd|Sapi54'
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 fuzz: build-asan
 	sh fuzz/run.sh $(ASAN_BUILD) $(FUZZ_SECONDS)

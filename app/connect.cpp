@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/choose.h"
 #include "app/messages.h"
@@ -21,6 +23,7 @@
 #include "console/keyboard.h"
 #include "platform/clock.h"
 #include "platform/latin1.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "speech/speak.h"
 #include "speech/sounds.h"
@@ -48,6 +51,12 @@ std::string Escape(std::string_view s) {
   return out;
 }
 
+// The raw name with its name printable and its line end kept.
+std::string PrintableRaw(std::string_view raw) {
+  size_t end = raw.size() >= 2 ? raw.size() - 2 : 0;
+  return PrintableName(raw.substr(0, end)) + std::string(raw.substr(end));
+}
+
 std::string Hex(std::string_view s) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
@@ -58,23 +67,37 @@ std::string Hex(std::string_view s) {
   return out;
 }
 
+// The reason in the user's language: words for the errors a user can meet,
+// the number for any other (the system's own text would be English).
+std::string Reason(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return L1("não há espaço livre no disco");
+    case EROFS: return L1("o disco é somente para leitura");
+    case EACCES:
+    case EPERM: return L1("permissão negada");
+    case ENOENT: return L1("a pasta não existe");
+    default: return "erro do sistema " + std::to_string(error);
+  }
+}
+
 // Writes the whole text readable and writable by the owner only; "" or the reason.
 std::string WritePrivate(const std::string& path, const std::string& text) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return Reason(errno);
   std::string reason;
-  if (fchmod(fd, 0600) != 0) reason = std::strerror(errno);
+  if (fchmod(fd, 0600) != 0) reason = Reason(errno);
   size_t done = 0;
   while (reason.empty() && done < text.size()) {
     ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      reason = std::strerror(errno);
+      reason = Reason(errno);
     } else {
       done += static_cast<size_t>(n);
     }
   }
-  if (close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+  if (close(fd) != 0 && reason.empty()) reason = Reason(errno);
   return reason;
 }
 
@@ -102,7 +125,7 @@ std::string PrivateDirectory() {
 std::string WriteProfile(const std::string& text) {
   std::string path = ResolvePath(SoundDirectory() + "\\" + "zelnar.xml");
   // Never into the installation, even where it could be written (as root).
-  std::string reason = InsideInstallation(path) ? std::strerror(EROFS) : WritePrivate(path, text);
+  std::string reason = InsideInstallation(path) ? Reason(EROFS) : WritePrivate(path, text);
   if (reason.empty()) {
     gProfilePath = path;
     return "";
@@ -121,7 +144,8 @@ const std::string& ProfilePath() { return gProfilePath; }
 
 std::string ProfileText(const ProfileSettings& settings) {
   const std::string raw = settings.name + "\r\n";
-  const std::string name = Escape(raw);
+  // The profile is known by the printable name; its hex keeps every byte.
+  const std::string name = Escape(PrintableRaw(raw));
   const Security security = settings.security;
   const bool open = security == Security::kOpen;
   const bool enterprise = security == Security::kEnterprise;
@@ -270,11 +294,11 @@ bool SpellTypedKey(unsigned char number, const std::string& line) {
 
 // A line typed at a prompt of the catalogue; hidden: not shown (a password),
 // F2 spells it as at the key prompt. The same line input as the key's: Enter
-// with nothing withdraws.
+// with nothing, or ESC, withdraws.
 std::string Ask(const char* code, bool hidden) {
   SayMessage(code);
   if (hidden) HideText();
-  std::string line = ReadLine(hidden ? SpellTypedKey : nullptr);
+  std::string line = ReadLineOrEscape(hidden ? SpellTypedKey : nullptr).value_or("");
   if (hidden) RestoreColours();
   return line;
 }
@@ -285,7 +309,9 @@ std::string AskKey() {
   std::string key;
   for (;;) {
     HideText();  // the key is not readable on the screen
-    key = ReadLine(SpellTypedKey);
+    std::optional<std::string> typed = ReadLineOrEscape(SpellTypedKey);
+    key = typed.value_or("");
+    if (!typed) break;  // ESC: the way out, not a key too short
     if (key.size() < 6) {
       RestoreColours();  // the refusal is read, the next try hidden again
       SayMessage("ZLCHINV");
@@ -349,6 +375,7 @@ bool AddProfile(std::string_view name, Security security, bool hidden) {
   }
   SayMessage("ZLAGUARD");
   SleepMs(2000);
+  if (EndingBySignal()) return false;  // the key is not written for a program that is ending
   std::string reason = WriteProfile(ProfileText(settings));
   std::string command = "netsh wlan add profile filename=\"" + QuoteArgument(gProfilePath) + "\"";
   if (reason.empty() && security == Security::kEnterprise) {
@@ -360,7 +387,7 @@ bool AddProfile(std::string_view name, Security security, bool hidden) {
   }
   if (!reason.empty()) {
     SayMessage("ZLERRO");
-    SpeakWriteLn(L1("não foi possível gravar o perfil da rede: ") + reason);
+    SpeakWriteLn(L1("não foi possível gravar o perfil da rede: ") + reason, TextKind::kError);
     return false;
   }
   StartCommand(command);
@@ -384,20 +411,13 @@ std::set<std::string> gRefusedKeys;
 // work: without it the next choice of the network asks the key again, instead
 // of trying the wrong one for ever.
 void ForgetProfile(const std::string& name) {
-  RunQuery("netsh wlan delete profile name=\"" + QuoteArgument(name) + "\"");
+  RunQuery("netsh wlan delete profile name=\"" + QuoteArgument(PrintableName(name)) + "\"");
 }
 
 // 660 Hz for 60 ms, quiet and fading: softer than any message.
 void ProgressTone() {
-  constexpr int kRate = 11025, kSamples = 662;
-  static uint8_t image[44 + kSamples];
-  MakeWavHeader(image, kSamples, kRate, 1, 8);
-  for (int i = 0; i < kSamples; ++i) {
-    int level = 24 * (kSamples - i) / kSamples;
-    bool high = (i * 660 * 2 / kRate) % 2 == 0;
-    image[44 + i] = static_cast<uint8_t>(128 + (high ? level : -level));
-  }
-  PlayImageAndWait(image);  // a key cuts it
+  static const std::vector<uint8_t> kTone = FadingTone(660, 60, 24);
+  PlayImageAndWait(kTone.data());  // a key cuts it
 }
 
 // Waits until the running command has answered (ended, all its output read),
@@ -426,11 +446,6 @@ bool AwaitAnswer() {
 
 }  // namespace
 
-void ResetConnect() {
-  gRefusedKeys.clear();
-  gUserDataPath.clear();
-}
-
 void ConnectNetwork(std::string_view raw) {
   const Security security = NetworkSecurity(raw);
   if (security == Security::kUnsupported) {
@@ -450,8 +465,9 @@ void ConnectNetwork(std::string_view raw) {
     }
   }
   std::string profiles = RunQuery("netsh wlan show profiles");
+  const std::string profile = PrintableName(name);  // the name its profile has
   bool added = false;
-  const bool listed = ProfileListed(profiles, name);
+  const bool listed = ProfileListed(profiles, profile);
   if (!listed || gRefusedKeys.count(name)) {
     if (!AddProfile(name, security, hidden)) return;
     added = !listed;
@@ -460,9 +476,9 @@ void ConnectNetwork(std::string_view raw) {
   bool connected = !hidden && ShowsConnected(InterfacesText(), name);
   // name= keeps any name a name: never a keyword or an option of netsh.
   std::string command = connected ? std::string("netsh wlan ") + "disconnect"
-                                  : "netsh wlan connect name=\"" + QuoteArgument(name) + "\"";
+                                  : "netsh wlan connect name=\"" + QuoteArgument(profile) + "\"";
   SayMessage(connected ? "ZLSOLDCO" : "ZLSOLCON");
-  SpeakWriteLn(hidden ? name + "\r\n" : std::string(raw));
+  SpeakWriteLn(hidden ? PrintableName(name) + "\r\n" : PrintableRaw(raw), TextKind::kProgress);
   StartCommand("cmd /c " + command);
   bool answered = AwaitAnswer();
   std::string result = ReadCommandOutput();
@@ -484,14 +500,14 @@ void ConnectNetwork(std::string_view raw) {
   if (!answered) {
     failure = L1("a conexão não terminou em 30 segundos.");
   } else if (!result.empty() && !success) {
-    failure = result;
+    failure = AnswerStart(result);
   } else if (ShowsSsid(RunQuery("netsh wlan show interfaces"), name) == connected) {
     failure = connected ? L1("a interface ainda mostra a rede conectada.")
                         : L1("a interface não mostra a rede conectada.");
   }
   if (!failure.empty()) {
     SayMessage("ZLERRO");
-    SpeakWriteLn(failure);
+    SpeakWriteLn(failure, TextKind::kError);
     if (added) ForgetProfile(name);
     // What the user typed was refused: the next choice asks it again.
     for (const char* refusal : {"a chave de segurança da rede não está correta", "o usuário ou a senha não foram aceitos",
@@ -586,4 +602,9 @@ bool SwitchRadioOn() {
     return false;
   }
   return true;
+}
+
+void ResetConnectState() {
+  gRefusedKeys.clear();
+  gUserDataPath.clear();
 }

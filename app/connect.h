@@ -6,9 +6,6 @@
 #include "app/networks.h"
 
 void ConnectNetwork(std::string_view rawName);
-// Forgets the networks whose typed key or login was refused in this run
-// (tests start afresh).
-void ResetConnect();
 // Delete on a network: asks, and forgets the saved profile of the network
 // (disconnecting first when it is the connected one). True when netsh
 // changed something, so that the list is read again; *said is the last
@@ -38,3 +35,5 @@ std::string ProfileText(std::string_view rawName, std::string_view key, bool ope
 std::string EapUserDataText(std::string_view user, std::string_view password);
 // Where the last profile was written.
 const std::string& ProfilePath();
+// Forgets which networks' saved keys were refused in this run (for tests).
+void ResetConnectState();

@@ -1,8 +1,6 @@
 #include "app/messages.h"
 
-#include "console/console.h"
-#include "speech/speak.h"
-#include "speech/sounds.h"
+#include "speech/output.h"
 
 namespace {
 struct Entry {
@@ -81,12 +79,19 @@ std::vector<std::string> MessageCodes() {
   return codes;
 }
 
+namespace {
+TextKind MessageKind(std::string_view code) {
+  if (code == "ZLERRO" || code == "ZLCHINV" || code == "ZLSEMSRV" || code == "ZLSEMADP" || code == "ZLSEMRAD")
+    return TextKind::kError;
+  if (code == "ZLCONFIM") return TextKind::kQuestion;
+  if (code == "ZLCHSFIO") return TextKind::kPrompt;
+  if (code == "ZLAGUARD" || code == "ZLSOLCON" || code == "ZLSOLDCO") return TextKind::kProgress;
+  return TextKind::kMessage;
+}
+}  // namespace
+
 void SayMessage(std::string_view code) {
   bool lineEnd = true;
   std::string text = MessageText(code, &lineEnd);
-  Write(text);
-  if (lineEnd) WriteLn();
-  else FlushOutput();
-  if (text.find(kInvalid) != std::string::npos) Speak(text);
-  PlayNamedSound(code);
+  SayFixedText(MessageKind(code), text, lineEnd, code, text.find(kInvalid) != std::string::npos);
 }

@@ -58,3 +58,26 @@ bool ProfileListed(std::string_view profiles, std::string_view name) {
     return LineLabel(line).substr(0, 6) == "Perfil" && LineValue(line) == name;
   });
 }
+
+std::string AnswerStart(std::string_view answer) {
+  std::string kept;
+  size_t lines = 0, characters = 0;
+  bool cut = false;
+  AnyLine(answer, [&](std::string_view line) {
+    if (line.empty()) return false;  // blank lines would only use up the lines
+    std::string_view piece = line.substr(0, kAnswerCharacters - characters);
+    if (lines == kAnswerLines || piece.empty()) return cut = true;
+    if (lines++ > 0) kept += "\r\n";
+    kept.append(piece);
+    characters += piece.size();
+    return cut = piece.size() < line.size();
+  });
+  return cut ? kept + "...\r\n" : std::string(answer);
+}
+
+std::string PrintableName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if ((c > 0 && c < ' ') || c == 0x7F) c = '?';
+  return out;
+}

@@ -2,6 +2,8 @@
 // line (after the indent), and a value is the rest of its own line, so no
 // network name can stand for a label or for a part of another name.
 #pragma once
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,3 +26,17 @@ std::vector<std::string_view> SsidValues(std::string_view interfacesText);
 bool ShowsSsid(std::string_view interfacesText, std::string_view name);
 // Whether "netsh wlan show profiles" lists a profile called exactly name.
 bool ProfileListed(std::string_view profilesText, std::string_view name);
+
+// What of a netsh answer is printed and said: the whole answer when it has
+// at most 3 lines (blank ones aside) and 300 characters; else as much of its
+// first 3 lines as fits, then "..." and a line end. No answer, however long,
+// is read for hours.
+constexpr size_t kAnswerLines = 3;
+constexpr size_t kAnswerCharacters = 300;
+std::string AnswerStart(std::string_view answer);
+
+// A network's name as it is shown, said and known by its profile: every
+// control byte (0x01 to 0x1F, 0x7F) a '?', so that none moves the cursor,
+// is read aloud differently in one place than in another, or makes the
+// profile's XML invalid.
+std::string PrintableName(std::string_view name);

@@ -8,6 +8,10 @@
 #include "console/menu.h"
 
 namespace {
+// Where the network list stands: its first cell, its width (it widens to its
+// longest network), the rows it may take, and its background colour (blue).
+constexpr int kMenuColumn = 5, kMenuRow = 10, kMenuWidth = 40, kMenuHeight = 10, kMenuBackground = 1;
+
 std::vector<std::string> gList;
 std::vector<std::string> gNames;
 std::vector<Security> gSecurity;
@@ -130,7 +134,7 @@ ScanResult ParseNetworks(const std::string& interfaces, const std::string& netwo
     const std::string& raw = r.rawNames[i];
     r.security.push_back(SecurityOf(auths[i], ciphers[i]));
     // A network that hides its name is said as such; its raw name stays empty.
-    std::string shown = r.names[i].empty() ? "Rede oculta" : raw.substr(0, raw.size() - 2);
+    std::string shown = r.names[i].empty() ? "Rede oculta" : PrintableName(raw.substr(0, raw.size() - 2));
     // The hidden network's empty name is never the connected one.
     if (!r.names[i].empty() && connected.count(r.names[i])) {
       shown += ", conectado";
@@ -211,7 +215,7 @@ void ScanNetworks() { Scan(false); }
 void RescanNetworks() { Scan(true); }
 
 void ShowNetworkMenu() {
-  OpenMenu(5, 10, 40, 10, 1);
+  OpenMenu(kMenuColumn, kMenuRow, kMenuWidth, kMenuHeight, kMenuBackground);
   for (const std::string& item : gItems) AddMenuItem("", item);
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 
 extern char** environ;
@@ -152,11 +153,12 @@ void LetGo(Run& r) {
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 struct sigaction gPrevious[NSIG];
 
+void EndRunningGroup();
+
 // A fatal signal ends the running child's group, which lives in a group of
 // its own and would not get the signal, then goes on as it would have.
 void EndGroupOnSignal(int sig, siginfo_t* info, void* context) {
-  pid_t group = gRunningGroup;
-  if (group > 0) kill(-group, SIGKILL);
+  EndRunningGroup();
   const struct sigaction& prev = gPrevious[sig];
   if (prev.sa_flags & SA_SIGINFO) {
     prev.sa_sigaction(sig, info, context);
@@ -166,6 +168,11 @@ void EndGroupOnSignal(int sig, siginfo_t* info, void* context) {
     signal(sig, SIG_DFL);
     raise(sig);  // delivered once this handler returns
   }
+}
+
+void EndRunningGroup() {
+  pid_t group = gRunningGroup;
+  if (group > 0) kill(-group, SIGKILL);
 }
 
 // Put in front of whatever handles each fatal signal now (a window backend
@@ -275,6 +282,9 @@ std::string SplitCommandLineForTest(std::string_view commandLine) {
 bool StartCommand(std::string_view commandLine) {
   LetGo(gRun);
   ReapLeftRunning();
+  // Asked to end: nothing new starts (the window procedure ends the program
+  // here when there is one).
+  if (EndingBySignal()) return false;
   std::string_view line = commandLine;
   if (line.size() >= 7 && (line.substr(0, 7) == "cmd /c " || line.substr(0, 7) == "CMD /C ")) line.remove_prefix(7);
   std::vector<std::string> words = SplitWords(line);
@@ -312,6 +322,10 @@ bool StartCommand(std::string_view commandLine) {
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   WatchFatalSignals();
+  // Every other way out (Ctrl+Break, the window closed) goes through exit:
+  // the running command ends with the program, never goes on without it.
+  static const bool kEndAtExit = std::atexit(EndRunningGroup) == 0;
+  (void)kEndAtExit;
   pid_t pid = -1;
   int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   if (rc == 0) gRunningGroup = pid;
@@ -385,10 +399,12 @@ void EndCommand() {
 }
 
 std::string RunQuery(std::string_view commandLine, bool* answered, int limitMs) {
-  StartCommand(commandLine);
-  const bool ended = WaitCommand(limitMs);
-  if (answered) *answered = ended;
+  if (answered) *answered = false;
+  if (!StartCommand(commandLine)) return "";
+  // A cut answer is no answer: a list read as whole would lack networks.
+  bool whole = WaitCommand(limitMs) && !EndingBySignal();
+  if (answered) *answered = whole;
   std::string text = ReadCommandOutput();
   EndCommand();
-  return text;
+  return whole ? text : "";
 }

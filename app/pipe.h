@@ -9,8 +9,12 @@
 // a child that writes more is ended there, and the program goes on with
 // what it read.
 constexpr size_t kCommandOutputCap = 1 << 20;
+// How long a query may take to answer, unless its caller says otherwise.
+constexpr int kQueryLimitMs = 5000;
 
-// Starts the command line; true when the child was created. A line that
+// Starts the command line; true when the child was created. Nothing starts
+// once an end signal has come. The running child's group is ended when the
+// program exits. A line that
 // begins with "cmd /c " runs the rest directly: no shell ever reads it.
 bool StartCommand(std::string_view commandLine);
 // Waits at most ms while draining the pipes (the limit is checked on every
@@ -29,9 +33,10 @@ void EndCommand();
 // Runs a netsh query and waits until it has answered, at most limitMs (5 s:
 // a busy NetworkManager takes over a second; a list cut short would leave an
 // empty menu, ask again for a known key, or call a made connection a
-// failure); what it wrote. *answered, when given, tells whether it ended in
-// that time.
-std::string RunQuery(std::string_view commandLine, bool* answered = nullptr, int limitMs = 5000);
+// failure); what it wrote, or nothing when it did not finish in that time (a
+// cut answer is never taken for a whole one). *answered, when given, tells
+// whether it ended in that time.
+std::string RunQuery(std::string_view commandLine, bool* answered = nullptr, int limitMs = kQueryLimitMs);
 // One non-blocking peek-and-read of at most 65,535 bytes, cut at a zero byte.
 std::string ReadPipe(int fd);
 

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/picture.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "speech/speak.h"
 #include "speech/sounds.h"
 #include "speech/speech.h"
@@ -32,6 +33,17 @@ void ShowSplash() {
   MoveCursor(6, 4);
   WriteLn("Equipe Zelnar, 2026");
   MoveCursor(4, 8);
+}
+
+// A terminal smaller than the screen hides part of every list: the user is
+// told once, and the program goes on.
+void SayWindowTooSmall() {
+  int columns = 0, rows = 0;
+  ShownCells(&columns, &rows);
+  if (columns >= kScreenColumns && rows >= kScreenRows) return;
+  SpeakWriteLn("A janela do terminal tem " + std::to_string(columns) + " colunas e " + std::to_string(rows) +
+               " linhas; o Zelnar precisa de " + std::to_string(kScreenColumns) + " por " +
+               std::to_string(kScreenRows) + ".");
 }
 
 void EndProgram() {
@@ -67,6 +79,7 @@ void RunZelnar() {
   StartSpeech(0, gSoundDirectory);
   ClearScreen();
   ConsoleTitle("Zelnar");
+  SayWindowTooSmall();
   SayMessage("ZLINIC");
   ShowSplash();
   for (;;) MainPass();

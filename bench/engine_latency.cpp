@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
     const char* type;
   };
   std::printf("%-22s %10s %10s %10s %10s\n", "path", "first med", "first max", "cut med", "cut max");
+  bool failed = false;
   for (Path p : {Path{"translator", "N", "0"}, Path{"SAPI 4 (espeak-ng)", "S", "4"},
                  Path{"SAPI 5 (espeak-ng)", "S", "5"}, Path{"SAPI 5.4 (speechd)", "S", "54"},
                  Path{"synthesizer (MBROLA)", "S", "3"}}) {
@@ -172,13 +173,23 @@ int main(int argc, char** argv) {
     }
     std::vector<double> firsts, cuts;
     unsigned jitter = 12345;
+    int missed = 0;
     for (int i = 0; i < rounds; ++i) {
-      firsts.push_back(FirstMs(first));
-      cuts.push_back(CutMs(longText, jitter));
+      double f = FirstMs(first), c = CutMs(longText, jitter);
+      missed += (f < 0) + (c < 0);
+      firsts.push_back(f);
+      cuts.push_back(c);
     }
     FinishSpeech();
+    // A round whose sound or cut never came is no time: it fails the run
+    // instead of counting as the fastest.
+    if (missed > 0) {
+      std::printf("%-22s %d of %d measurements never came\n", p.name, missed, 2 * rounds);
+      failed = true;
+      continue;
+    }
     Stats f = Of(firsts), c = Of(cuts);
     std::printf("%-22s %8.1fms %8.1fms %8.1fms %8.1fms\n", p.name, f.median, f.worst, c.median, c.worst);
   }
-  return 0;
+  return failed ? 1 : 0;
 }

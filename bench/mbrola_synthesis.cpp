@@ -1,9 +1,12 @@
 // Time our MBROLA library takes per second of speech it makes, beside
-// espeak-ng saying the same text in the same run. The text is
-// voice/corpus.txt; the phoneme lines for the library are espeak-ng's own
-// phonemes of it, with espeak-ng's durations, mapped to the voice's names,
-// and a falling pitch line over each sentence, so both say the same sounds
-// for about the same time.
+// espeak-ng saying the same text in the same run. The two do not do the same
+// work, and the figures say so: espeak-ng goes from text to samples (its
+// front end, then its synthesis), while the library goes from phoneme lines
+// to samples only (espeak-ng's own phonemes of voice/corpus.txt with its
+// durations, mapped to the voice's names, a falling pitch line over each
+// sentence). So espeak-ng's front end alone (text to phonemes, no samples) is
+// timed too: its synthesis is the difference, the work to set beside the
+// library's. Both say the same sounds for about the same time.
 //   build/bench/mbrola_synthesis [rounds]
 #include <espeak-ng/speak_lib.h>
 
@@ -98,6 +101,16 @@ int main(int argc, char** argv) {
     espeakBest = std::min(espeakBest, Seconds(Clock::now() - t0));
     espeakSpeech = static_cast<double>(gSamples) / rate;
   }
+  // The front end alone: text to phonemes, no samples.
+  double frontBest = 1e9;
+  for (int r = 0; r < rounds; ++r) {
+    Clock::time_point t0 = Clock::now();
+    for (const std::string& line : text) {
+      const void* at = line.c_str();
+      while (at) espeak_TextToPhonemes(&at, espeakCHARS_UTF8, 0);
+    }
+    frontBest = std::min(frontBest, Seconds(Clock::now() - t0));
+  }
   espeak_Terminate();
 
   if (!m::LoadMbrola()) {
@@ -128,8 +141,11 @@ int main(int argc, char** argv) {
   m::UnloadMbrola();
 
   std::printf("corpus: %zu lines\n", text.size());
-  std::printf("libmbrola:  %.2f s of speech in %.4f s: %.5f s per second of speech\n", speech, best, best / speech);
-  std::printf("espeak-ng:  %.2f s of speech in %.4f s: %.5f s per second of speech\n", espeakSpeech, espeakBest,
-              espeakBest / espeakSpeech);
+  std::printf("libmbrola, phoneme lines to samples:       %.2f s of speech in %.4f s: %.5f s per second of speech\n",
+              speech, best, best / speech);
+  std::printf("espeak-ng, text to samples (front end too): %.2f s of speech in %.4f s: %.5f s per second of speech\n",
+              espeakSpeech, espeakBest, espeakBest / espeakSpeech);
+  std::printf("espeak-ng, its front end alone:            %.4f s; so its synthesis: %.5f s per second of speech\n",
+              frontBest, (espeakBest - frontBest) / espeakSpeech);
   return 0;
 }

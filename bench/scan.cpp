@@ -1,7 +1,8 @@
 // One network scan (both netsh queries, parsing, the menu filled) against the
 // simulated radio, next to the 3,000 ms of fixed waits the scan was written for;
-// and the parse alone of a hostile answer of 44,000 networks (about 10 MB),
-// which must stay well under a second: the parse is linear in the answer.
+// and the parse alone of a hostile answer of 44,000 networks (17.7 MB, as its
+// answer_MB counter says), which must stay well under a second: the parse is
+// linear in the answer.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Speaking rate and pitch of the recorded-voice translator at each speed.
 
-    bench/voice_rate.py BUILD_DIR [SPEED...]
+    bench/voice_rate.py BUILD_DIR [--numbers] [SPEED...]
 
 For every speed (1 to 5 by default) the three test sentences are said by
 zelnar-say --wav with the installation's TAVIRO.INI set to that speed, and
@@ -9,7 +9,7 @@ each WAV is measured: syllables heard per second of speech (the pauses of
 150 ms and more at punctuation left out; the recorded names of the marks,
 "vírgula", "ponto e vírgula" and "ponto", counted as the syllables they
 are), and the median pitch of the voiced 30 ms frames (autocorrelation,
-70 to 300 Hz). Needs only Python and the build.
+60 to 300 Hz). Needs only Python and the build.
 """
 import os
 import statistics
@@ -20,6 +20,13 @@ import tempfile
 import wave
 
 # Each sentence with the syllables heard: its words, and the marks' names.
+# With --numbers, sentences whose numbers are written in digits: said by the
+# recorded number words and the mark "por cento", which speeds 4 and 5 scale.
+NUMBER_SENTENCES = [
+    ("Sinal de 88%, rede segura.", 3 + 6 + 3 + 3 + 5 + 2),
+    ("A senha tem 12 caracteres; faltam 3.", 4 + 2 + 4 + 6 + 2 + 1 + 2),
+    ("Conectado a 54 redes em 25 minutos.", 5 + 6 + 3 + 5 + 3 + 2),
+]
 SENTENCES = [
     ("Conexão estabelecida com a rede Café Central.", 17 + 2),
     ("A chave de segurança tem doze caracteres; digite com cuidado.", 22 + 6 + 2),
@@ -55,33 +62,49 @@ def speech_seconds(rate, data, pause=0.15):
     return total / 100.0
 
 
-def median_pitch(rate, data):
-    # Down to 11,025 Hz by pairs (the file is 22,050 Hz), frames of 30 ms.
+def frame_pitches(rate, data):
+    """The pitch of every voiced 30 ms frame (frames every 15 ms), in order."""
+    # Down to 11,025 Hz by pairs (the file is 22,050 Hz).
     if rate == 22050:
         data = [(data[i] + data[i + 1]) / 2 for i in range(0, len(data) - 1, 2)]
         rate = 11025
     frame = int(rate * 0.03)
-    lo, hi = rate // 300, rate // 70
-    pitches = []
-    for at in range(0, len(data) - frame - hi, frame):
+    lo, hi = rate // 300, rate // 60
+    out = []
+    for at in range(0, len(data) - frame - hi, frame // 2):
         x = data[at:at + frame + hi]
         energy = sum(v * v for v in x[:frame])
-        if energy < frame * 1500.0 ** 2:
+        if energy < frame * 1000.0 ** 2:
             continue
-        best, lag = 0.0, 0
-        for k in range(lo, hi):
+        r = [0.0] * (hi + 1)
+        for k in range(lo, hi + 1):
             c = sum(x[i] * x[i + k] for i in range(frame))
-            if c > best:
-                best, lag = c, k
-        e2 = sum(v * v for v in x[lag:lag + frame]) if lag else 0
-        if lag and best / ((energy * e2) ** 0.5 + 1e-9) > 0.6:
-            pitches.append(rate / lag)
+            e2 = sum(v * v for v in x[k:k + frame])
+            r[k] = c / ((energy * e2) ** 0.5 + 1e-9)
+        best = max(r)
+        if best < 0.6:
+            continue
+        # The shortest period nearly as alike as the best: no octave too low.
+        for k in range(lo + 1, hi):
+            if r[k] >= 0.9 * best and r[k] >= r[k - 1] and r[k] >= r[k + 1]:
+                out.append(rate / k)
+                break
+    return out
+
+
+def median_pitch(rate, data):
+    pitches = frame_pitches(rate, data)
     return statistics.median(pitches) if pitches else 0.0
 
 
 def main():
     build = sys.argv[1]
-    speeds = [int(s) for s in sys.argv[2:]] or [1, 2, 3, 4, 5]
+    args = sys.argv[2:]
+    sentences = SENTENCES
+    if args and args[0] == "--numbers":
+        sentences = NUMBER_SENTENCES
+        args = args[1:]
+    speeds = [int(s) for s in args] or [1, 2, 3, 4, 5]
     ini_path = os.path.join(build, "drives", "c", "windows", "TAVIRO.INI")
     ini = open(ini_path, "rb").read().decode("latin-1")
     with tempfile.TemporaryDirectory() as tmp:
@@ -92,7 +115,7 @@ def main():
             open(os.path.join(windir, "TAVIRO.INI"), "wb").write("\r\n".join(lines).encode("latin-1"))
             env = dict(os.environ, WINDIR=windir, ZELNAR_DRIVES=os.path.join(build, "drives"))
             row = []
-            for n, (text, syllables) in enumerate(SENTENCES, 1):
+            for n, (text, syllables) in enumerate(sentences, 1):
                 out = os.path.join(tmp, "s%d_%d.wav" % (speed, n))
                 subprocess.run([os.path.join(build, "zelnar-say"), "--wav", out, text], env=env, check=True)
                 rate, data = read(out)

@@ -7,8 +7,10 @@
 
 #include "platform/messages.h"
 
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
+#include "platform/window.h"
+
+constexpr int kScreenColumns = kWindowColumns;
+constexpr int kScreenRows = kWindowRows;
 
 void InitConsole();
 void WriteText(const char* bytes, int count);

@@ -2,6 +2,8 @@
 // of a text-mode keyboard; braille chords become characters.
 #include "console/keyboard.h"
 
+#include "speech/output.h"
+#include "speech/speak.h"
 #include "speech/wavout.h"
 
 #include <cstring>
@@ -131,32 +133,49 @@ unsigned char TakeKey() {
   return code;
 }
 
-std::string ReadLine(LineKeyHandler onKey) {
+namespace {
+// Line input; ESC ends it too when escapeEnds (escaped is then set and the
+// line given back empty).
+std::string ReadInput(bool escapeEnds, bool* escaped, LineKeyHandler onKey) {
   // The standard input's buffer holds 128 bytes: the line and its CR LF.
   constexpr size_t kRoom = 128 - 2;
   std::string line;
   unsigned char c;
   do {
     c = TakeKey();
-    if (c == 0 && onKey) {
+    if (c == 0) {
+      // A key without a character (an arrow, a function key) never enters
+      // the line: its number would be taken for a letter nobody sees.
       const unsigned char number = TakeKey();
-      if (onKey(number, line)) continue;
-      c = number;
-    }
-    if (c == 8) {
+      if (!onKey || !onKey(number, line)) PlayErrorTone();
+    } else if (c == 27 && escapeEnds) {
+      *escaped = true;
+      line.clear();
+      break;
+    } else if (c == 8) {
       if (!line.empty()) {
         line.pop_back();
-        WriteText("\b", 1);
+        EchoLine(line, "\b");
       }
     } else if (c >= 32) {
       if (line.size() < kRoom) {
         line.push_back(static_cast<char>(c));
-        WriteText(reinterpret_cast<const char*>(&c), 1);
+        EchoLine(line, line.substr(line.size() - 1));
       }
     }
   } while (c != 13 && !(gCheckEof && c == 26));
-  if (c == 13) WriteText("\r\n", 2);
+  if (c == 13 || c == 27) EchoLine(line, "\r\n");
   PumpMessages();
+  return line;
+}
+}  // namespace
+
+std::string ReadLine(LineKeyHandler onKey) { return ReadInput(false, nullptr, onKey); }
+
+std::optional<std::string> ReadLineOrEscape(LineKeyHandler onKey) {
+  bool escaped = false;
+  std::string line = ReadInput(true, &escaped, onKey);
+  if (escaped) return std::nullopt;
   return line;
 }
 

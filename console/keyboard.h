@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,12 @@ bool KeyWaiting();
 unsigned char TakeKey();
 // One line of input with echo (at most 126 characters), without its line end.
 // A key without a character goes first to onKey, with its key number and the
-// line so far; one it takes (true) never enters the line.
+// line so far; one it takes (true) never enters the line, one it leaves (or
+// any, without onKey) is refused with the error tone.
 using LineKeyHandler = bool (*)(unsigned char number, const std::string& line);
 std::string ReadLine(LineKeyHandler onKey = nullptr);
+// The same, but ESC ends it too: nothing then.
+std::optional<std::string> ReadLineOrEscape(LineKeyHandler onKey = nullptr);
 void PlayTone(int frequency);
 void StopTone();
 

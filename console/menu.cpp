@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "speech/output.h"
 #include "speech/sounds.h"
 #include "speech/speak.h"
 
@@ -119,12 +120,7 @@ void Announce(int n, const Key& key) {
   const MenuItem& item = Item(n);
   DrawItem(n, kHighlightColour, false);
   MoveCursor(gMenu.column, RowOf(n));
-  if (key.Special(kRight))
-    Spell(item.text);
-  else if (!item.soundName.empty() && SoundExists(item.soundName))
-    PlayNamedSound(item.soundName);
-  else
-    Speak(item.text);
+  SayMenuItem(item.text, item.soundName, key.Special(kRight));
 }
 
 // Steps on from `current` to the next item whose text, leading blanks

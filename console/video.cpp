@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/profile.h"
+#include "platform/window.h"
 
 namespace {
 VideoSettings gVideo;
@@ -91,8 +92,8 @@ void ReadVideoSettings(int workWidth, int workHeight) {
   gVideo.magnifier = value.empty() ? 0 : static_cast<unsigned char>(value[0]) & 7;
   if (gVideo.magnifier == 0) gVideo.magnifier = 2;
   gVideo.fontFace = Key("VIDEO", "FONTE", "Lucida Console");
-  gVideo.fontWidth = FontSize(Key("VIDEO", "LARGURALETRA", ""), workWidth, 1024.0, 13.0);
-  gVideo.fontHeight = FontSize(Key("VIDEO", "ALTURALETRA", ""), workHeight, 734.0, 28.0);
+  gVideo.fontWidth = FontSize(Key("VIDEO", "LARGURALETRA", ""), workWidth, kDefaultWorkWidth, 13.0);
+  gVideo.fontHeight = FontSize(Key("VIDEO", "ALTURALETRA", ""), workHeight, kDefaultWorkHeight, 28.0);
   gVideo.maximised = !SaysYes(Key("VIDEO", "CANTOTELA", "SIM"));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -21,13 +22,21 @@ int64_t ScaledMs(int64_t ms) {
 
 namespace {
 std::atomic<int64_t> gSkipped{0};
-}
+std::atomic<bool> gCut{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set inside a signal handler");
+}  // namespace
 
 void SleepMs(int64_t ms) {
   int64_t t = ScaledMs(ms);
   if (ms > t) gSkipped += ms - t;
-  if (t > 0) std::this_thread::sleep_for(std::chrono::milliseconds(t));
+  // In short steps, so that a cut ends the wait within one of them.
+  constexpr int64_t kStepMs = 10;
+  const int64_t end = NowMs() + t;
+  for (int64_t left = t; left > 0 && !gCut; left = end - NowMs())
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kStepMs)));
 }
+
+void CutFixedWaits(bool on) { gCut = on; }
 
 int64_t NowMs() {
   using namespace std::chrono;

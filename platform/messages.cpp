@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/clock.h"
+
 namespace {
 std::mutex gMutex;
 std::condition_variable gPosted;
@@ -55,8 +57,19 @@ bool WindowMessagesPending() {
   return std::any_of(gQueue.begin(), gQueue.end(), window) || std::any_of(gTaken.begin(), gTaken.end(), window);
 }
 
+namespace {
+// The first end signal that came (its number), set inside the handler; the
+// pump gives it to the window procedure once, ahead of everything queued.
+std::atomic<int> gEndSignal{0};
+bool gEndGiven = false;
+}  // namespace
+
 void DispatchMessages() {
   if (gSource && gSource->poll) gSource->poll();
+  if (int sig = gEndSignal.load(); sig != 0 && !gEndGiven) {
+    gEndGiven = true;
+    if (gHandler) gHandler(Message{kMsgEndSignal, static_cast<uintptr_t>(sig), 0});
+  }
   // Only what is queued now: a handler that posts again does not loop for ever.
   {
     std::lock_guard<std::mutex> lock(gMutex);
@@ -74,6 +87,7 @@ void DispatchMessages() {
       gQuitAction();
       return;
     }
+    if (m.code == kMsgEndSignal && gEndGiven) continue;  // already given, above
     if (m.code == kMsgCall) reinterpret_cast<void (*)(intptr_t)>(m.wparam)(m.lparam);
     else if (gHandler) gHandler(m);
   }
@@ -112,6 +126,8 @@ void OnEndSignal(int sig) {
     if (void (*rescue)() = gRescue.load()) rescue();
     _exit(128 + sig);
   }
+  gEndSignal = sig;
+  CutFixedWaits(true);
   unsigned char byte = static_cast<unsigned char>(sig);
   ssize_t ignored = write(gSignalPipe[1], &byte, 1);
   (void)ignored;
@@ -128,6 +144,12 @@ void ForwardSignals() {
 }  // namespace
 
 void SetSignalRescue(void (*rescue)()) { gRescue = rescue; }
+
+bool EndingBySignal() {
+  if (gEndSignal.load() == 0) return false;
+  DispatchMessages();
+  return true;
+}
 
 void CatchEndSignals() {
   static bool caught = false;
@@ -149,4 +171,7 @@ void ResetMessages() {
   gSource = nullptr;
   gQuitAction = DefaultQuit;
   gSignalsCaught = 0;
+  gEndSignal = 0;
+  gEndGiven = false;
+  CutFixedWaits(false);
 }

@@ -10,7 +10,8 @@ constexpr unsigned kMsgEngineBusy = 2980;  // an engine thread wakes a waiter
 constexpr unsigned kMsgQuit = 0x0012;      // ends the program (exit code 255)
 // SIGTERM, SIGHUP or SIGINT came (wparam: the signal), as the session's end
 // reaches a window: the program ends at its next pump, between two of its
-// steps, so that no file it is writing is left half written.
+// steps, so that no file it is writing is left half written. The pump gives
+// it first, whatever else is queued.
 constexpr unsigned kMsgEndSignal = 0x0016;
 constexpr unsigned kMsgCall = 0x8001;      // a call posted to the main thread
 
@@ -65,6 +66,11 @@ void SetQuitAction(void (*action)());
 // ended ends it at once, after `rescue` (async-signal-safe work only, such as
 // putting a terminal back; may be null).
 void CatchEndSignals();
+// Main thread: whether an end signal has come. When one has, the window
+// procedure gets it here (the program ends there); a caller that goes on
+// must not begin what the user no longer waits for (a command, a key
+// written to disk). Fixed waits end at once after the signal.
+bool EndingBySignal();
 void SetSignalRescue(void (*rescue)());
 
 // Empties the queue and restores the defaults (for tests).

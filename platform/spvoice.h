@@ -12,6 +12,11 @@
 constexpr int kSpeakAsync = 1;
 constexpr int kSpeakPurgeBeforeSpeak = 2;
 constexpr int kSpeakIsNotXml = 16;
+// speech-dispatcher's priority for the text (its voice only; others take no
+// notice): message, text or progress; text without one.
+constexpr int kSpeakPriorityMessage = 1 << 16;
+constexpr int kSpeakPriorityText = 2 << 16;
+constexpr int kSpeakPriorityProgress = 3 << 16;
 constexpr int kAllVoiceEvents = 33790;
 // Results of waiting for the speak-complete event.
 constexpr int kWaitObject = 0;
@@ -25,11 +30,17 @@ struct SpVoice {
   virtual bool SetVoice(int index) = 0;
   // -10..10; false when the voice refuses it.
   virtual bool SetRate(int rate) = 0;
+  // -10..10 as the rate; false when the voice has no pitch to set.
+  virtual bool SetPitch(int) { return false; }
   // A Latin-1 text; false when the voice refuses it. Without kSpeakAsync
   // the call returns when the text has been spoken.
   virtual bool Speak(std::string_view latin1, int flags) = 0;
   // Waits at most `ms` for the speak-complete event: kWaitObject or kWaitTimeout.
   virtual int WaitSpeakComplete(int ms) = 0;
+  // True when the service closed its end (restarted, say), so that a new
+  // connection may find it again; one that stopped answering would only
+  // make the next connection wait out its limit too.
+  virtual bool Gone() { return false; }
 };
 
 // The voice object of an engine code (5 or 54); nullptr when it cannot be

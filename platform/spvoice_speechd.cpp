@@ -42,22 +42,32 @@ constexpr milliseconds kReplyLimit{3000};
 
 // `call` on a thread of its own, waited for at most `limit`: nothing when it
 // has not come back. It must own what it uses, since it may outlive the wait.
-template <class T, class F>
-std::optional<T> Within(milliseconds limit, F call) {
+// What it gives back after the wait gave up goes to `late` (a connection that
+// nobody will use is closed there), instead of being lost.
+template <class T, class F, class L>
+std::optional<T> Within(milliseconds limit, F call, L late) {
   struct Shared {
     std::mutex m;
     std::condition_variable done;
     std::optional<T> result;
+    bool abandoned = false;
   };
   auto shared = std::make_shared<Shared>();
-  std::thread([shared, call = std::move(call)]() mutable {
+  std::thread([shared, call = std::move(call), late = std::move(late)]() mutable {
     T value = call();
-    std::lock_guard<std::mutex> lock(shared->m);
-    shared->result = std::move(value);
-    shared->done.notify_all();
+    {
+      std::lock_guard<std::mutex> lock(shared->m);
+      if (!shared->abandoned) {
+        shared->result = std::move(value);
+        shared->done.notify_all();
+        return;
+      }
+    }
+    late(value);
   }).detach();
   std::unique_lock<std::mutex> lock(shared->m);
   shared->done.wait_for(lock, limit, [&] { return shared->result.has_value(); });
+  if (!shared->result) shared->abandoned = true;
   return shared->result;
 }
 
@@ -110,7 +120,9 @@ class SpeechdVoice : public SpVoice {
     Forget();
   }
   ~SpeechdVoice() override {
-    if (Ask([c = c_] { return spd_cancel(c); })) Ask([c = c_] { return spd_close(c), 0; });
+    // A close left behind must not be closed again when it comes back.
+    if (Ask([c = c_] { return spd_cancel(c); }))
+      Within<int>(kReplyLimit, [c = c_] { return spd_close(c), 0; }, [](int) {});
   }
   bool SetEventInterests(int) override { return true; }
   int VoiceCount() override { return static_cast<int>(voices_.size()); }
@@ -123,12 +135,17 @@ class SpeechdVoice : public SpVoice {
     if (rate < -10 || rate > 10) return false;
     return Ask([c = c_, rate] { return spd_set_voice_rate(c, SpeechdRateForRate(rate)); }) == 0;
   }
+  bool SetPitch(int pitch) override {
+    if (pitch < -10 || pitch > 10) return false;
+    return Ask([c = c_, pitch] { return spd_set_voice_pitch(c, SpeechdRateForRate(pitch)); }) == 0;
+  }
   bool Speak(std::string_view text, int flags) override {
     if (flags & kSpeakPurgeBeforeSpeak) {
       Ask([c = c_] { return spd_cancel(c); });
       std::lock_guard<std::mutex> lock(gMutex);
       Forget();
     }
+    if (Closed()) dead_ = gone_ = true;  // a daemon gone away is known at once, not after a reply limit
     if (dead_) return false;
     // A blank text says nothing, and speech-dispatcher may not report it.
     if (Blank(text)) return true;
@@ -141,7 +158,9 @@ class SpeechdVoice : public SpVoice {
       ++gSaying;
     }
     std::string utf8 = Latin1ToUtf8(text);
-    int id = Ask([c = c_, utf8] { return spd_say(c, SPD_TEXT, utf8.c_str()); }).value_or(-1);
+    static constexpr SPDPriority kPriorities[4] = {SPD_TEXT, SPD_MESSAGE, SPD_TEXT, SPD_PROGRESS};
+    const SPDPriority priority = kPriorities[(flags >> 16) & 3];
+    int id = Ask([c = c_, utf8, priority] { return spd_say(c, priority, utf8.c_str()); }).value_or(-1);
     {
       std::lock_guard<std::mutex> lock(gMutex);
       --gSaying;
@@ -154,6 +173,7 @@ class SpeechdVoice : public SpVoice {
       }
     return true;
   }
+  bool Gone() override { return gone_ || Closed(); }
   int WaitSpeakComplete(int ms) override {
     std::unique_lock<std::mutex> lock(gMutex);
     if (!Complete() && Hung()) {
@@ -172,7 +192,9 @@ class SpeechdVoice : public SpVoice {
   template <class F>
   std::optional<int> Ask(F call) {
     if (dead_) return std::nullopt;
-    std::optional<int> result = Within<int>(kReplyLimit, std::move(call));
+    // Once this call is left behind nothing else uses the connection: it is
+    // closed when the call comes back, if ever.
+    std::optional<int> result = Within<int>(kReplyLimit, std::move(call), [c = c_](int) { spd_close(c); });
     if (!result) {
       dead_ = true;
       std::lock_guard<std::mutex> lock(gMutex);
@@ -182,14 +204,15 @@ class SpeechdVoice : public SpVoice {
   }
   // A daemon that closed its end, or one that has not ended a text long
   // after it could have.
-  bool Hung() {
+  bool Hung() { return Closed() || Clock::now() >= gDeadline; }
+  bool Closed() {
     pollfd p{c_->socket, POLLRDHUP, 0};
-    bool closed = poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL));
-    return closed || Clock::now() >= gDeadline;
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL));
   }
   SPDConnection* c_;
   std::vector<std::string> voices_;
   bool dead_ = false;
+  bool gone_ = false;
 };
 }  // namespace
 
@@ -208,9 +231,12 @@ std::unique_ptr<SpVoice> CreateSpeechdSpVoice() {
     SPDConnection* c = spd_open2("zelnar", "main", nullptr, SPD_MODE_THREADED, nullptr, ownAddress ? 0 : 1, &error);
     std::free(error);
     return c;
+  }, [](SPDConnection* c) {
+    if (c) spd_close(c);
   });
   if (!c || !*c) return nullptr;
-  // A daemon that does not answer here is left with its connection.
+  // A daemon that does not answer here is left, and its connection closed
+  // when the list comes back, if ever.
   std::optional<std::vector<std::string>> voices = Within<std::vector<std::string>>(kListLimit, [c = *c] {
     c->callback_begin = Begun;
     c->callback_end = Ended;
@@ -228,7 +254,7 @@ std::unique_ptr<SpVoice> CreateSpeechdSpVoice() {
     }
     brazilian.insert(brazilian.end(), others.begin(), others.end());
     return brazilian;
-  });
+  }, [c = *c](const std::vector<std::string>&) { spd_close(c); });
   if (!voices) return nullptr;
   return std::make_unique<SpeechdVoice>(*c, std::move(*voices));
 }

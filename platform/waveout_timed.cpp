@@ -1,7 +1,9 @@
 // The silent wave outputs: blocks complete at their real duration (scaled by
 // ZELNAR_TIME_SCALE, like every fixed wait), on a worker thread. The wav
 // variant also appends what was played to one WAV file, 16-bit mono
-// 22,050 Hz, converted with libsoxr; the silence between two sounds is kept
+// 22,050 Hz, converted with libsoxr as one stream while the sounds follow
+// each other without a pause (each block converted on its own would start
+// and end on the filter's edges: a tick at every join); the silence between two sounds is kept
 // (with ZELNAR_TIME_SCALE 0, the fixed waits skipped between them),
 // and a reset keeps only the part of the block that had been heard.
 #include <soxr.h>
@@ -50,7 +52,10 @@ class WavSink {
       double scale = TimeScale();
       double gap = scale > 0 ? std::chrono::duration<double>(wallStart - wallEnd_).count() / scale
                              : static_cast<double>(SkippedMs() - skippedAtEnd_) / 1000.0;
-      if (gap > 0) Silence(std::min(gap, kLongestGap));
+      if (gap * kFileRate >= 1) {
+        EndStream();
+        Silence(std::min(gap, kLongestGap));
+      }
     }
     int frame = it.format.channels * it.format.bits / 8;
     size_t frames = bytes / static_cast<uint32_t>(frame);
@@ -69,21 +74,17 @@ class WavSink {
       }
       in[i] = sum / static_cast<float>(it.format.channels);
     }
-    if (frames > 0) {
-      size_t outCap = frames * kFileRate / static_cast<size_t>(it.format.sampleRate) + 64;
-      std::vector<int16_t> out(outCap);
+    if (frames > 0 && Stream(it.format.sampleRate)) {
+      std::vector<int16_t> out(frames * kFileRate / static_cast<size_t>(it.format.sampleRate) + 64);
       size_t done = 0;
-      soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
-      soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
-      soxr_error_t e = soxr_oneshot(it.format.sampleRate, kFileRate, 1, in.data(), frames, nullptr,
-                                    out.data(), outCap, &done, &io, &q, nullptr);
-      if (!e) Samples(out.data(), done);
+      if (!soxr_process(soxr_, in.data(), frames, nullptr, out.data(), out.size(), &done)) Samples(out.data(), done);
     }
     wallEnd_ = wallStart + (it.end - it.start) * bytes / std::max<uint32_t>(it.header->length, 1);
     skippedAtEnd_ = SkippedMs();
     haveEnd_ = true;
   }
   void Finish() {
+    EndStream();
     if (file_) {
       std::fclose(file_);
       file_ = nullptr;
@@ -91,16 +92,44 @@ class WavSink {
   }
 
  private:
+  // The converter for this rate, a new one after a pause or another rate.
+  bool Stream(int rate) {
+    if (soxr_ && streamRate_ != rate) EndStream();
+    if (!soxr_) {
+      soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
+      soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
+      soxr_error_t e = nullptr;
+      soxr_ = soxr_create(rate, kFileRate, 1, &e, &io, &q, nullptr);
+      if (e) soxr_ = nullptr;
+      streamRate_ = rate;
+    }
+    return soxr_ != nullptr;
+  }
+  // What the converter still holds is written, and the stream ends.
+  void EndStream() {
+    if (!soxr_) return;
+    std::vector<int16_t> out(4096);
+    for (size_t done = 1; done > 0;) {
+      done = 0;
+      if (soxr_process(soxr_, nullptr, 0, nullptr, out.data(), out.size(), &done)) break;
+      if (file_) Samples(out.data(), done);
+    }
+    soxr_delete(soxr_);
+    soxr_ = nullptr;
+  }
   void Silence(double seconds) {
     std::vector<int16_t> zero(static_cast<size_t>(seconds * kFileRate));
     Samples(zero.data(), zero.size());
   }
   void Samples(const int16_t* s, size_t n) {
+    if (n == 0) return;
     std::fseek(file_, 0, SEEK_END);
+    std::vector<uint8_t> bytes(2 * n);
     for (size_t i = 0; i < n; ++i) {
-      uint8_t b[2] = {static_cast<uint8_t>(s[i]), static_cast<uint8_t>(static_cast<uint16_t>(s[i]) >> 8)};
-      std::fwrite(b, 1, 2, file_);
+      bytes[2 * i] = static_cast<uint8_t>(s[i]);
+      bytes[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(s[i]) >> 8);
     }
+    std::fwrite(bytes.data(), 1, bytes.size(), file_);
     dataBytes_ += static_cast<uint32_t>(n * 2);
     WriteHeader();  // the file is whole at any moment, even after an abrupt end
   }
@@ -117,6 +146,8 @@ class WavSink {
     std::fflush(file_);
   }
   std::FILE* file_ = nullptr;
+  soxr_t soxr_ = nullptr;
+  int streamRate_ = 0;
   uint32_t dataBytes_ = 0;
   Clock::time_point wallEnd_;
   int64_t skippedAtEnd_ = 0;
@@ -153,8 +184,16 @@ class Timed {
     double bytesPerSecond = double(format_.sampleRate) * format_.channels * (format_.bits / 8);  // no overflow
     double seconds = static_cast<double>(h->length) / bytesPerSecond * TimeScale();
     Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    queue_.push_back(Item{h, format_, start, end});
     lastEnd_ = end;
+    if (queue_.empty() && end <= now) {
+      // A block that lasts no time (no time scale) is over as it is written:
+      // done here, as the worker would, without handing it over (on a busy
+      // machine each hand-over costs more than the block's conversion).
+      if (!path_.empty()) sink_.Append(Item{h, format_, start, end}, h->length, start);
+      Done(h);
+      return;
+    }
+    queue_.push_back(Item{h, format_, start, end});
     cv_.notify_all();
   }
   void Reset() {

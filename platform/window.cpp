@@ -67,12 +67,22 @@ void CloseWindow() {
 }
 
 bool WindowOpen() { return gOpen; }
+bool WindowSeen() {
+  if (Backend() == HeadlessWindowBackend()) return false;
+  return Backend() != TerminalWindowBackend() || (isatty(0) && isatty(1));
+}
 void SetWindowTitle(std::string_view latin1) { if (gOpen) Backend()->title(latin1); }
 int CellWidth() { return gCellWidth; }
 int CellHeight() { return gCellHeight; }
 int CellAscent() { return gAscent; }
-int WindowPixelWidth() { return gCellWidth * 80; }
-int WindowPixelHeight() { return gCellHeight * 25; }
+int WindowPixelWidth() { return gCellWidth * kWindowColumns; }
+int WindowPixelHeight() { return gCellHeight * kWindowRows; }
+
+void ShownCells(int* columns, int* rows) {
+  *columns = kWindowColumns;
+  *rows = kWindowRows;
+  if (gOpen && Backend()->shownCells) Backend()->shownCells(columns, rows);
+}
 
 void DrawRun(int column, int row, const char* latin1, int count, uint32_t fg, uint32_t bg) {
   if (gOpen && count > 0) Backend()->drawRun(column, row, latin1, count, fg, bg);

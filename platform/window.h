@@ -64,6 +64,13 @@ struct WindowEvent {
   int x = 0, y = 0;
 };
 
+// The window holds a screen of this many character cells.
+constexpr int kWindowColumns = 80;
+constexpr int kWindowRows = 25;
+// The desktop the default sizes were chosen on, for backends without one.
+constexpr int kDefaultWorkWidth = 1024;
+constexpr int kDefaultWorkHeight = 734;
+
 // What the window is made with (from the video settings).
 struct WindowSetup {
   std::string title;      // Latin-1
@@ -87,7 +94,13 @@ void WorkArea(int* width, int* height);
 bool OpenWindow(const WindowSetup& setup);
 void CloseWindow();
 bool WindowOpen();
+// Whether a person sees the window and can answer it: not the headless one,
+// nor a terminal one whose standard input or output is not a terminal.
+bool WindowSeen();
 void SetWindowTitle(std::string_view latin1);
+// The columns and rows of the screen that the window shows: fewer than the
+// whole on a terminal smaller than it.
+void ShownCells(int* columns, int* rows);
 
 // Cell geometry as the backend made it (after OpenWindow).
 int CellWidth();

@@ -20,6 +20,8 @@ struct WindowBackend {
   void (*wait)(int timeout_ms);
   void (*wake)();
   bool keyUps;  // whether key releases are reported (braille chords need them)
+  // Clips the columns and rows to what it can show (null: all of them).
+  void (*shownCells)(int* columns, int* rows);
 };
 
 const WindowBackend* HeadlessWindowBackend();

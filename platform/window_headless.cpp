@@ -20,11 +20,11 @@ bool gMaximised = false;
 bool gCaret = false;
 int gCaretColumn = 0, gCaretRow = 0;
 int gDrawCalls = 0;
-DrawnCell gCells[25][80];
+DrawnCell gCells[kWindowRows][kWindowColumns];
 
 void HeadlessWorkArea(int* width, int* height) {
-  *width = 1024;
-  *height = 734;
+  *width = kDefaultWorkWidth;
+  *height = kDefaultWorkHeight;
 }
 
 bool HeadlessOpen(const WindowSetup& setup, int* cw, int* ch, int* ascent) {
@@ -50,18 +50,18 @@ void HeadlessTitleSet(std::string_view latin1) { gTitle = std::string(latin1); }
 
 void HeadlessDrawRun(int column, int row, const char* text, int count, uint32_t fg, uint32_t bg) {
   ++gDrawCalls;
-  if (row < 0 || row >= 25) return;
-  for (int i = 0; i < count && column + i < 80; ++i) {
+  if (row < 0 || row >= kWindowRows) return;
+  for (int i = 0; i < count && column + i < kWindowColumns; ++i) {
     if (column + i < 0) continue;
     gCells[row][column + i] = DrawnCell{static_cast<unsigned char>(text[i]), fg, bg};
   }
 }
 
 bool HeadlessScroll(int rows, uint32_t bg) {
-  if (rows < 1 || rows > 25) return false;
+  if (rows < 1 || rows > kWindowRows) return false;
   for (int r = 1; r < rows; ++r)
-    for (int c = 0; c < 80; ++c) gCells[r - 1][c] = gCells[r][c];
-  for (int c = 0; c < 80; ++c) gCells[rows - 1][c] = DrawnCell{' ', bg, bg};
+    for (int c = 0; c < kWindowColumns; ++c) gCells[r - 1][c] = gCells[r][c];
+  for (int c = 0; c < kWindowColumns; ++c) gCells[rows - 1][c] = DrawnCell{' ', bg, bg};
   return true;
 }
 
@@ -114,7 +114,7 @@ const WindowBackend kHeadless = {
     "headless",        HeadlessWorkArea,   HeadlessOpen,          HeadlessClose,
     HeadlessTitleSet,  HeadlessDrawRun,    HeadlessScroll,        HeadlessShowCaret,
     HeadlessHideCaret, HeadlessDrawImage,  HeadlessDrawStretched, HeadlessReadPixels,
-    HeadlessPoll,      HeadlessWait,       HeadlessWake, true,
+    HeadlessPoll,      HeadlessWait,       HeadlessWake, true, nullptr,
 };
 }  // namespace
 
@@ -185,6 +185,6 @@ bool HeadlessCaretShown(int* column, int* row) {
 }
 int HeadlessDrawCalls() { return gDrawCalls; }
 DrawnCell HeadlessDrawnCell(int column, int row) {
-  if (column < 0 || column >= 80 || row < 0 || row >= 25) return DrawnCell{};
+  if (column < 0 || column >= kWindowColumns || row < 0 || row >= kWindowRows) return DrawnCell{};
   return gCells[row][column];
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -30,6 +31,9 @@ Uint32 gLastPresent = 0;
 bool InitVideo() {
   if (gVideoReady) return true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Without a session bus, libdbus under SDL would start one of its own
+  // (dbus-launch), which outlives the program: the window does without.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Drivers that show nothing to anyone are no window for a user.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -53,7 +57,10 @@ bool InitVideo() {
 std::string FontFile(const std::string& face, bool anyFamily) {
   if (!FcInit()) return {};
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(face.c_str()));
-  if (!pattern) return {};
+  if (!pattern) {
+    FcFini();
+    return {};
+  }
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
@@ -69,6 +76,9 @@ std::string FontFile(const std::string& face, bool anyFamily) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  // The configuration FcInit loaded is not needed once the file is known:
+  // kept, it would stay allocated for the rest of the run.
+  FcFini();
   return file;
 }
 
@@ -149,14 +159,16 @@ void Present() {
 }
 
 void SdlWorkArea(int* width, int* height) {
-  *width = 1024;
-  *height = 734;
+  *width = kDefaultWorkWidth;
+  *height = kDefaultWorkHeight;
   SDL_Rect r;
   if (InitVideo() && SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0) {
     *width = r.w;
     *height = r.h;
   }
 }
+
+void SdlClose();
 
 bool SdlOpen(const WindowSetup& setup, int* cw, int* ch, int* ascent) {
   if (!InitVideo()) return false;
@@ -168,19 +180,26 @@ bool SdlOpen(const WindowSetup& setup, int* cw, int* ch, int* ascent) {
   // No larger than the screen: the grid's right or bottom cells are then
   // out of view, as on the desktop the settings were made for.
   SDL_Rect screen;
-  int maxW = 80 * gCw, maxH = 25 * gCh;
+  int maxW = kWindowColumns * gCw, maxH = kWindowRows * gCh;
   if (SDL_GetDisplayBounds(0, &screen) == 0) {
     maxW = std::min(maxW, screen.w);
     maxH = std::min(maxH, screen.h);
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (setup.maximised ? SDL_WINDOW_MAXIMIZED : 0);
+  // Hidden until it can be drawn: a window that fails on the way is never
+  // left blank on the screen while the terminal takes over.
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (setup.maximised ? SDL_WINDOW_MAXIMIZED : 0);
   gWindow = SDL_CreateWindow(Latin1ToUtf8(setup.title).c_str(), SDL_WINDOWPOS_UNDEFINED,
                              SDL_WINDOWPOS_UNDEFINED, maxW, maxH, flags);
-  if (!gWindow) return false;
-  SDL_SetWindowMaximumSize(gWindow, maxW, maxH);
-  SDL_SetWindowMinimumSize(gWindow, 16 * gCw, 4 * gCh);
-  gCanvas = SDL_CreateRGBSurfaceWithFormat(0, 80 * gCw, 25 * gCh, 32, SDL_PIXELFORMAT_RGB888);
-  if (!gCanvas) return false;
+  if (gWindow) {
+    SDL_SetWindowMaximumSize(gWindow, maxW, maxH);
+    SDL_SetWindowMinimumSize(gWindow, 16 * gCw, 4 * gCh);
+    gCanvas = SDL_CreateRGBSurfaceWithFormat(0, kWindowColumns * gCw, kWindowRows * gCh, 32, SDL_PIXELFORMAT_RGB888);
+  }
+  if (!gCanvas) {
+    SdlClose();  // the font and the window made so far go with the failure
+    return false;
+  }
+  SDL_ShowWindow(gWindow);
   SDL_FillRect(gCanvas, nullptr, 0);
   SDL_StartTextInput();
   *cw = gCw;
@@ -226,7 +245,7 @@ void SdlDrawRun(int column, int row, const char* text, int count, uint32_t fg, u
 }
 
 bool SdlScrollUp(int rows, uint32_t bg) {
-  if (!gCanvas || rows < 1 || rows > 25) return false;
+  if (!gCanvas || rows < 1 || rows > kWindowRows) return false;
   SDL_LockSurface(gCanvas);
   Uint8* pixels = static_cast<Uint8*>(gCanvas->pixels);
   std::memmove(pixels, pixels + gCh * gCanvas->pitch, static_cast<size_t>((rows - 1) * gCh * gCanvas->pitch));
@@ -488,7 +507,7 @@ void SdlWake() {
 const WindowBackend kSdl = {
     "sdl",      SdlWorkArea,  SdlOpen,        SdlClose,         SdlTitle,      SdlDrawRun,
     SdlScrollUp, SdlShowCaret, SdlHideCaret,  SdlDrawImage,     SdlDrawStretched, SdlReadPixels,
-    SdlPoll,      SdlWait,        SdlWake, true,
+    SdlPoll,      SdlWait,        SdlWake, true, nullptr,
 };
 }  // namespace
 

@@ -32,7 +32,7 @@ volatile sig_atomic_t gResized = 0;
 std::string gOut;
 std::string gIn;  // bytes read and not yet turned into events
 std::deque<WindowEvent> gEvents;
-int gRows = 25, gColumns = 80;
+int gRows = kWindowRows, gColumns = kWindowColumns;
 uint32_t gLastFg = 0xFFFFFFFF, gLastBg = 0xFFFFFFFF;
 bool gCaret = false;
 int gCaretColumn = 0, gCaretRow = 0;
@@ -121,8 +121,13 @@ void Colour(const char* kind, uint32_t rgb) {
 }
 
 void TerminalWorkArea(int* width, int* height) {
-  *width = 1024;
-  *height = 734;
+  *width = kDefaultWorkWidth;
+  *height = kDefaultWorkHeight;
+}
+
+void TerminalShownCells(int* columns, int* rows) {
+  *columns = std::min(*columns, gColumns);
+  *rows = std::min(*rows, gRows);
 }
 
 bool TerminalOpen(const WindowSetup& setup, int* cw, int* ch, int* ascent) {
@@ -445,7 +450,7 @@ const WindowBackend kTerminal = {
     "terminal",         TerminalWorkArea,     TerminalOpen,      TerminalClose,
     TerminalTitle,      TerminalDrawRun,      TerminalScrollUp,  TerminalShowCaret,
     TerminalHideCaret,  TerminalDrawImage,    TerminalDrawStretched, TerminalReadPixels,
-    TerminalPoll,         TerminalWait,      TerminalWake, false,
+    TerminalPoll,         TerminalWait,      TerminalWake, false, TerminalShownCells,
 };
 }  // namespace
 

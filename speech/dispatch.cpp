@@ -27,10 +27,11 @@ void EngineFinish() {
   else Sapi4Finish();
 }
 
-void EngineSpeak(std::string_view text) {
+bool EngineSpeak(std::string_view text) {
+  if (IsSapi5(gCode)) return Sapi5Speak(gCode, text);
   if (gCode == 3) SynthGlueSpeak(text);
-  else if (IsSapi5(gCode)) Sapi5Speak(gCode, text);
   else Sapi4Speak(text);
+  return true;
 }
 
 bool EngineBusy(bool queuedOnly) {

@@ -7,6 +7,7 @@
 // True when the engine started; returns only when it has nothing queued.
 bool EngineStart(int voice, int speed, int pitch, std::string_view outputFile, int code);
 void EngineFinish();
-void EngineSpeak(std::string_view text);
+// False when the engine could not take the text (its voice has gone).
+bool EngineSpeak(std::string_view text);
 bool EngineBusy(bool queuedOnly);
 void EngineStop();

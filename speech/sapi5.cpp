@@ -12,6 +12,8 @@ namespace {
 struct Engine {
   std::unique_ptr<SpVoice> voice;
   int voiceCount = 0;
+  int chosenVoice = 0, chosenSpeed = 0;  // as started, for the one reconnection
+  bool reconnected = false;
 };
 // Code 5, code 54. Never destroyed: when the program ends by exit() with a
 // voice still open (the window closed, the terminal hung up) its destructor
@@ -23,6 +25,8 @@ Engine& Of(int code) { return gEngines[code == 54 ? 1 : 0]; }
 
 bool Sapi5Start(int code, int voice, int speed, int, std::string_view) {
   Engine& e = Of(code);
+  e.chosenVoice = voice;
+  e.chosenSpeed = speed;
   e.voice.reset();  // one voice object at a time: the old one lets go of the channel first
   e.voice = CreateSpVoice(code);
   if (!e.voice) return false;
@@ -40,10 +44,15 @@ bool Sapi5Start(int code, int voice, int speed, int, std::string_view) {
   return true;
 }
 
-void Sapi5Speak(int code, std::string_view text) {
+bool Sapi5Speak(int code, std::string_view text) {
   Engine& e = Of(code);
-  if (!e.voice) return;
-  if (!e.voice->Speak(text.empty() ? std::string_view(" ") : text, kSpeakAsync | kSpeakIsNotXml)) PlayBell();
+  if (!e.voice) return false;
+  const std::string_view said = text.empty() ? std::string_view(" ") : text;
+  if (e.voice->Speak(said, kSpeakAsync | kSpeakIsNotXml)) return true;
+  // speech-dispatcher may have been restarted: one new connection, once.
+  if (code != 54 || e.reconnected || !e.voice->Gone()) return false;
+  e.reconnected = true;
+  return Sapi5Start(code, e.chosenVoice, e.chosenSpeed, 0, "") && e.voice->Speak(said, kSpeakAsync | kSpeakIsNotXml);
 }
 
 // With a key waiting the query does not wait: the cut that follows it is not
@@ -68,4 +77,5 @@ void Sapi5Finish(int code) {
   while (Sapi5Busy(code, false)) ConsoleDelay(300);
   e.voice.reset();
   e.voiceCount = 0;
+  e.reconnected = false;
 }

@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "console/keyboard.h"
 #include "speech/dispatch.h"
+#include "speech/reader.h"
 #include "speech/speech.h"
 #include "speech/wavout.h"
 #include "translator/files.h"
@@ -90,6 +91,7 @@ void PlayImageAndWait(const uint8_t* image) {
 
 void CutSpeech() {
   CloseWavDevice();
+  CutReaderSpeech();
   gCutRequest = true;
   // The synthesizer is stopped even when it reports nothing: it may be
   // between two of its images.
@@ -107,17 +109,22 @@ void MakeWavHeader(uint8_t* h, int dataSize, int sampleRate, int channels, int b
   Put32(h + 28, static_cast<uint32_t>(int64_t(sampleRate) * channels * (bits / 8)));  // no overflow
 }
 
-void PlayBell() {
-  // 880 Hz for 120 ms, a square wave that fades out.
-  constexpr int kRate = 11025, kSamples = 1323;
-  static uint8_t image[44 + kSamples];
-  MakeWavHeader(image, kSamples, kRate, 1, 8);
-  for (int i = 0; i < kSamples; ++i) {
-    int level = 48 * (kSamples - i) / kSamples;
-    bool high = (i * 880 * 2 / kRate) % 2 == 0;
-    image[44 + i] = static_cast<uint8_t>(128 + (high ? level : -level));
+std::vector<uint8_t> FadingTone(int frequency, int ms, int level) {
+  constexpr int kRate = 11025;
+  const int samples = (kRate * ms + 500) / 1000;
+  std::vector<uint8_t> image(44 + static_cast<size_t>(samples));
+  MakeWavHeader(image.data(), samples, kRate, 1, 8);
+  for (int i = 0; i < samples; ++i) {
+    int now = level * (samples - i) / samples;
+    bool high = (i * frequency * 2 / kRate) % 2 == 0;
+    image[44 + static_cast<size_t>(i)] = static_cast<uint8_t>(128 + (high ? now : -now));
   }
-  PlayWavImage(image);
+  return image;
+}
+
+void PlayBell() {
+  static const std::vector<uint8_t> kBell = FadingTone(880, 120, 48);
+  PlayWavImage(kBell.data());
 }
 
 bool CutRequested() { return gCutRequest; }

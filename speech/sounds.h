@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A name beginning with "_" is looked for in the letters directory, any other
 // name (the empty one too) in the sound directory; ".wav" is appended.
@@ -19,7 +20,10 @@ void CutSpeech();
 // Fills 44 bytes in front of samples already in memory.
 void MakeWavHeader(uint8_t* header, int dataSize, int sampleRate, int channels, int bits);
 
-// The console's bell: a short beep through the WAV output; returns at once.
+// A square wave of the frequency that fades out from level (of 127) to
+// silence over ms milliseconds: a WAV image, 8-bit mono at 11,025 Hz.
+std::vector<uint8_t> FadingTone(int frequency, int ms, int level);
+// The console's bell (880 Hz for 120 ms) through the WAV output; returns at once.
 void PlayBell();
 
 // The letters directory ("DIRLETRAS" of section "TRADUTOR", read from the

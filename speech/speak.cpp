@@ -25,11 +25,30 @@ void WaitWhileBusy() {
 void SpeakWithEngine(std::string_view text) {
   WaitWhileBusy();
   if (KeyWaiting()) return;
-  EngineSpeak(text);
-  SetEngineSpeechPending(true);
+  if (EngineSpeak(text)) return SetEngineSpeechPending(true);
+  // The engine has gone: the translator speaks for the rest of the run.
+  EngineLost();
+  Speak("A voz escolhida parou de falar; o Zelnar segue com a pr\xF3pria voz.");
+  Speak(text);
 }
 
 unsigned char At(const std::string& t, size_t i) { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0; }
+
+bool IsUpper(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE); }
+bool IsJoin(unsigned char c) { return IsDigit(c) || c == '-' || c == '_'; }
+
+// How many letters at p are a name's code letters, to be spelled (0 when
+// they are a word): a letter alone between digits, hyphens or underscores,
+// or after a digit (the C and E of 3A7C and GVT-9F3E), and two capitals
+// beside one (AP-5). A lone word such as the "e" of "e-mail" stays a word.
+size_t CodeLetters(const std::string& t, size_t p) {
+  size_t n = 0;
+  while (IsLetter(At(t, p + n))) ++n;
+  unsigned char before = p > 0 ? At(t, p - 1) : ' ', after = At(t, p + n);
+  if (n == 1 && ((IsJoin(before) && IsJoin(after)) || IsDigit(before))) return 1;
+  if (n == 2 && IsUpper(At(t, p)) && IsUpper(At(t, p + 1)) && (IsJoin(before) || IsJoin(after))) return 2;
+  return 0;
+}
 }  // namespace
 
 void Speak(std::string_view text) {
@@ -58,6 +77,10 @@ void Speak(std::string_view text) {
       p = end;
       if (run.find('-') != std::string::npos || run.size() >= 7) Spell(run);
       else PlayNumberWords(NumberToWords(static_cast<uint32_t>(std::stoul(run))));
+    } else if (size_t letters = CodeLetters(t, p); letters > 0) {
+      Spell(std::string_view(t).substr(p, letters));
+      p += letters;
+      if (At(t, p) == '-' && (IsLetter(At(t, p + 1)) || IsDigit(At(t, p + 1)))) ++p;
     } else if (IsWordChar(c)) {
       size_t end = p;
       while (end < t.size() && IsWordChar(At(t, end))) ++end;
@@ -117,8 +140,11 @@ int SpeakPunctuation(std::string_view text) {
   if (text.empty() || KeyWaiting()) return 0;
   WaitWhileBusy();
   unsigned char m = static_cast<unsigned char>(text[0]);
-  SpeakLetter(m);
   bool spaceAfter = text.size() > 1 && text[1] == ' ';
+  // With PONTUACAO=N a mark that ends a phrase is heard as its pause alone;
+  // inside a number or a word (3,5 or a.b) it is still named.
+  bool pauseOnly = !SayMarks() && (m == ':' || m == ';' || ((m == ',' || m == '.') && spaceAfter));
+  if (!pauseOnly) SpeakLetter(m);
   switch (m) {
     case '(': case ')': case ':': case ';':
       return SpeechPause(PauseColon());
@@ -149,21 +175,14 @@ std::string UpperLatin(std::string_view text) {
   return out;
 }
 
-void SpeakWrite(std::string_view text) {
-  Write(text);
-  FlushOutput();
-  Speak(text);
-}
+void SpeakWrite(std::string_view text) { SayText(TextKind::kMessage, text, false); }
 
-void SpeakWriteLn(std::string_view text) {
-  SpeakWrite(text);
-  WriteLn();
-}
+void SpeakWriteLn(std::string_view text, TextKind kind) { SayText(kind, text, true); }
 
 unsigned char ReadKeySpoken() {
   unsigned char k = TakeKey();
   CutSpeech();
-  SpeakLetter(k);
+  SayKey(k);
   return k;
 }
 
@@ -185,14 +204,18 @@ void RepeatClick() {
   SetCutFlag(cut);
 }
 
-void ErrorBeep() {
-  WaitEngineSpeech();
-  while (KeyWaiting()) TakeKey();
+void PlayErrorTone() {
   static const uint8_t kCycle[8] = {128, 112, 96, 80, 64, 80, 96, 112};
   static uint8_t image[44 + 512];
   MakeWavHeader(image, 512, 11025, 1, 8);
   for (int i = 0; i < 512; ++i) image[44 + i] = kCycle[i % 8];
   image[44 + 511] = 128;
   PlayWavImage(image);
+}
+
+void ErrorBeep() {
+  WaitEngineSpeech();
+  while (KeyWaiting()) TakeKey();
+  PlayErrorTone();
   WaitWhileBusy();
 }

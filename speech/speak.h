@@ -6,17 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "speech/output.h"
+
 void Speak(std::string_view text);
 // Writes the text (no line end), flushes the console, then speaks it.
 void SpeakWrite(std::string_view text);
 // SpeakWrite, then the line end once the text has been said.
-void SpeakWriteLn(std::string_view text);
+void SpeakWriteLn(std::string_view text, TextKind kind = TextKind::kMessage);
 // Waits for a key, cuts speech, says the key and returns it.
 unsigned char ReadKeySpoken();
 // Says each character by its recorded sound; a key stops it.
 void Spell(std::string_view text);
 // The error tone (about 1,378 Hz for 46 ms).
 void ErrorBeep();
+// The error tone alone: it returns at once and leaves the keys typed ahead
+// where they are, so that line input goes on with them.
+void PlayErrorTone();
 // The click that stands for the fifth and later repeats of a mark.
 void RepeatClick();
 

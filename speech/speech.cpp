@@ -6,10 +6,14 @@
 #include "app/settings.h"
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "platform/messagebox.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/window.h"
 #include "speech/dispatch.h"
+#include "speech/output.h"
+#include "speech/reader.h"
 #include "speech/speak.h"
 #include "speech/sounds.h"
 #include "speech/wavout.h"
@@ -22,6 +26,7 @@ bool gEngineActive = false;
 EngineChoice gEngine;
 bool gEnginePending = true;
 int gPauseFullStop = 0, gPauseComma = 0, gPauseColon = 0;
+bool gSayMarks = true;
 uint8_t gClick[44 + 256];
 std::string gPhonetic;
 
@@ -59,6 +64,11 @@ void ReadSpeedSettings() {
   SetDiphoneTiming(cut, floor, pause);
   SetQuickFlag(quick);
   SetCutFlag(cutSpeech);
+  // Above the natural speed (3) the recorded words, marks and letters, which
+  // are recorded once, are time-scaled as much as the speed's diphones are
+  // faster than speed 3's.
+  static constexpr double kTempo[6] = {1.0, 1.0, 1.0, 1.0, 1.3, 1.69};
+  SetTempo(kTempo[gSpeed >= 1 && gSpeed <= 5 ? gSpeed : 3]);
   gPauseFullStop = Clamped(WholeOr(Sintetizador("PAUSAPONTO"), 250), 0, kMostPunctuationPause);
   gPauseComma = Clamped(WholeOr(Sintetizador("PAUSAVIRG"), 150), 0, kMostPunctuationPause);
   gPauseColon = Clamped(WholeOr(Sintetizador("PAUSADOISPONTOS"), 200), 0, kMostPunctuationPause);
@@ -76,6 +86,19 @@ void FillClick() {
     gClick[44 + i] = static_cast<uint8_t>(128 + (seed >> 16) % 60);
   }
   for (int i = 64; i < 256; ++i) gClick[44 + i] = 128;
+}
+
+// Who speaks: the setting FALA, or what the machine shows; said once unless
+// it is Zelnar's own voice as always.
+void StartSpeechMode(SpeechMode mode) {
+  if (mode == SpeechMode::kReader && !OpenReader()) {
+    SetSpeechMode(SpeechMode::kOwn);
+    SayText(TextKind::kMessage, "O leitor de tela n\xE3o respondeu; o Zelnar fala com a pr\xF3pria voz.", true);
+    return;
+  }
+  SetSpeechMode(mode, ReaderSay);
+  if (mode == SpeechMode::kReader) SayText(TextKind::kMessage, "Usando a voz do leitor de tela.", true);
+  if (mode == SpeechMode::kNone) SayText(TextKind::kMessage, "Sem voz: o leitor de tela l\xEA o Zelnar.", true);
 }
 }  // namespace
 
@@ -118,9 +141,12 @@ void ResetSpeechModule() {
   gEngine = EngineChoice{};
   gEnginePending = true;
   gPauseFullStop = gPauseComma = gPauseColon = 0;
+  gSayMarks = true;
   gPhonetic.clear();
   SetCutRequest(false);
   FillClick();
+  CloseReader();
+  SetSpeechMode(SpeechMode::kOwn);
 }
 
 void StartSpeech(int speed, std::string_view soundDirectory) {
@@ -128,16 +154,24 @@ void StartSpeech(int speed, std::string_view soundDirectory) {
   if (speed < 1 || speed > 5) speed = 3;
   gSpeed = speed;
   ReadSpeedSettings();
+  // Only N turns the marks' names off: the default says them.
+  std::string marks = ReadSetting("TRADUTOR", "PONTUACAO");
+  gSayMarks = marks.empty() || SettingYes(marks);
 
   int code = StartTranslator();
   if (code != 0) {
-    WriteLn("Erro de inicializa\xE7\xE3o: " + std::to_string(code));
-    WriteLn("Banco de dados de voz: " + DatabaseName());
+    const std::string lines[2] = {"Erro de inicializa\xE7\xE3o: " + std::to_string(code),
+                                  "Banco de dados de voz: " + DatabaseName()};
+    for (const std::string& line : lines) WriteLn(line);
     // The voice that would say the lines is the one that failed: the error
     // tone tells a listener that something is written.
     ErrorBeep();
     EndTranslator();
-    ReadLine();
+    // Where nobody sees the window (no screen, input from a file) no Enter
+    // can come: the lines go where a log or a terminal shows them.
+    if (WindowSeen()) ReadLine();
+    else
+      for (const std::string& line : lines) ShowMessageBox(line);
     // The code is the exit status, so a launcher or a script knows too.
     DoneConsole(code);
   }
@@ -147,6 +181,7 @@ void StartSpeech(int speed, std::string_view soundDirectory) {
       WithBackslash(GetProfileString("TRADUTOR", "DIRLETRAS", "c:\\kelmar\\som\\letras\\", 255, "TAVIRO.INI")));
   ReadSpeedSettings();
 
+  const SpeechMode mode = ChooseSpeechMode(ReadSetting("ZELNAR", "FALA"));
   gEngineActive = false;
   if (SettingYes(ReadSetting("TRADUTOR", "SAPI"))) {
     EngineChoice e;
@@ -156,12 +191,16 @@ void StartSpeech(int speed, std::string_view soundDirectory) {
     e.type = SettingInteger(ReadSetting("SERVFALA", "TIPOSAPI"));
     if (e.type != 4 && e.speed > 10) e.speed = 0;
     gEngine = e;
-    gEngineActive = EngineStart(e.voice, e.speed, e.pitch, "", e.type);
+    // Zelnar holds one connection to speech-dispatcher at a time: with the
+    // user's own voice in use the translator stands behind it, not the engine.
+    if (mode != SpeechMode::kReader || e.type != 54) gEngineActive = EngineStart(e.voice, e.speed, e.pitch, "", e.type);
   }
+  StartSpeechMode(mode);
 }
 
 void FinishSpeech() {
   while (SpeechBusy()) WaitMessage();
+  FinishReader();
   CutSpeech();
   if (gEngineActive) {
     EngineFinish();
@@ -173,12 +212,14 @@ void FinishSpeech() {
 const std::string& SoundDirectory() { return gSoundDirectory; }
 int SpeedIndex() { return gSpeed; }
 bool EngineActive() { return gEngineActive; }
+void EngineLost() { gEngineActive = false; }
 const EngineChoice& EngineSettings() { return gEngine; }
 bool EngineSpeechPending() { return gEnginePending; }
 void SetEngineSpeechPending(bool on) { gEnginePending = on; }
 int PauseFullStop() { return gPauseFullStop; }
 int PauseComma() { return gPauseComma; }
 int PauseColon() { return gPauseColon; }
+bool SayMarks() { return gSayMarks; }
 uint8_t* ClickImage() { return gClick; }
 const std::string& PhoneticText() { return gPhonetic; }
 void SetPhoneticText(std::string_view text) { gPhonetic = std::string(text); }

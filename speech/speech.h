@@ -26,6 +26,8 @@ struct EngineChoice {
   int type = 4;
 };
 bool EngineActive();
+// The engine stopped taking texts: the translator speaks from now on.
+void EngineLost();
 const EngineChoice& EngineSettings();
 bool EngineSpeechPending();
 void SetEngineSpeechPending(bool on);
@@ -41,6 +43,10 @@ constexpr int kMostPunctuationPause = 10000;
 int PauseFullStop();
 int PauseComma();
 int PauseColon();
+// Whether a comma, full stop, colon or semicolon that takes its pause is also
+// named by its recorded sound (TRADUTOR PONTUACAO, S by default; N: the pause
+// only). Spelling names every mark all the same.
+bool SayMarks();
 
 // The repeat click: a 44-byte WAV header room followed by its 256 samples.
 uint8_t* ClickImage();

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/timestretch.h"
 #include "platform/waveout.h"
 
 namespace {
@@ -30,6 +32,7 @@ int gNextSlot = 0;  // the slot used last, 1..4 (0 before the first)
 int gInFlight = 0;
 uint8_t gReadBuffer[kSlotBytes];
 bool gQuick = false, gCut = false;
+double gTempo = 1.0;
 
 void OnWaveDone(const Message& m) { WavBlockDone(reinterpret_cast<WaveHeader*>(m.lparam)); }
 
@@ -94,6 +97,8 @@ void SetQuickFlag(bool on) { gQuick = on; }
 bool QuickFlag() { return gQuick; }
 void SetCutFlag(bool on) { gCut = on; }
 bool CutFlag() { return gCut; }
+void SetTempo(double tempo) { gTempo = tempo > 1.0 ? tempo : 1.0; }
+double Tempo() { return gTempo; }
 
 int OpenWavDevice(int sampleRate, int bits, int channels) {
   WaveFormat want{sampleRate, bits, channels};
@@ -205,6 +210,14 @@ int ShortenSpeech(uint8_t* b, int count, int bits, int sampleRate) {
 
 int PlayPcmBlock(const uint8_t* data, int length, int sampleRate, int channels, int bits) {
   if (!PlayableFormat(sampleRate, channels, bits)) return -1;
+  // Recorded speech is shortened at the pitch it has; a tone shorter than
+  // 0.15 s (a click, the bell) stays as it is.
+  std::vector<uint8_t> stretched;
+  if (gTempo > 1.0 && channels == 1 && length >= sampleRate * (bits / 8) * 15 / 100) {
+    stretched = TimeStretch(data, length, sampleRate, bits, gTempo);
+    data = stretched.data();
+    length = static_cast<int>(stretched.size());
+  }
   if (gQuick) sampleRate = static_cast<int>(QuickRate(sampleRate));
   int r = OpenWavDevice(sampleRate, gCut && channels == 1 && bits == 16 ? 8 : bits, channels);
   if (r != 0) return r;
@@ -308,4 +321,5 @@ void ResetWavOutput() {
   gNextSlot = 0;
   gInFlight = 0;
   gQuick = gCut = false;
+  gTempo = 1.0;
 }

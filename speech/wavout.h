@@ -41,7 +41,11 @@ void SetQuickFlag(bool on);
 bool QuickFlag();
 void SetCutFlag(bool on);
 bool CutFlag();
+// Mono sounds of 0.15 s or more play this many times as fast at the same
+// pitch (1: as recorded; less than 1 counts as 1).
+void SetTempo(double tempo);
+double Tempo();
 
 // Back to the state of module initialisation: device closed (queued blocks
-// dropped), both flags off, the ring empty (tests).
+// dropped), both flags off, tempo 1, the ring empty (tests).
 void ResetWavOutput();

@@ -138,8 +138,10 @@ bool SynthSpeak(std::string_view text) {
       Prosody(LetterToSound(AssignPitchCodes(Tokenise(Normalise(text)), true)), gPitchFactor, gRateFactor);
   // The engine's samples are played as they are: neither faster nor shortened.
   const bool quick = QuickFlag(), cut = CutFlag();
+  const double tempo = Tempo();
   SetQuickFlag(false);
   SetCutFlag(false);
+  SetTempo(1.0);
   bool result = true;
   m::reset_MBR();
   gPending = 0;
@@ -149,6 +151,10 @@ bool SynthSpeak(std::string_view text) {
     std::string line = lines[i] + "\r\n";
     m::write_MBR(line.data());
     if (m::lastError_MBR() != 0) {
+      // What the library holds is said before its reset: a refused line
+      // never takes the phonemes before it with it.
+      m::flush_MBR();
+      Collect(ReadBytes());
       m::reset_MBR();
       result = false;
     }
@@ -164,6 +170,7 @@ bool SynthSpeak(std::string_view text) {
   }
   SetQuickFlag(quick);
   SetCutFlag(cut);
+  SetTempo(tempo);
   return result;
 }
 

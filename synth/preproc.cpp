@@ -252,6 +252,151 @@ std::string GroupWords(const char* g) {
   return out;
 }
 
+bool IsAlnum(unsigned char c) { return IsDigit(c) || (c < 128 && IsLetter(c)); }
+bool IsUpper(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDC && IsLetter(c)); }
+
+bool StartsWithNoCase(std::string_view t, size_t pos, std::string_view s) {
+  if (pos + s.size() > t.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char a = static_cast<unsigned char>(t[pos + i]), b = static_cast<unsigned char>(s[i]);
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a + 32);
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// Units said after a number, singular and plural; the longest spelling of
+// a unit stands before its shorter ones.
+struct Unit {
+  const char* written;
+  const char* one;
+  const char* many;
+};
+const Unit kUnitTable[] = {
+    {"Mbps", "megabit por segundo", "megabits por segundo"},
+    {"Kbps", "quilobit por segundo", "quilobits por segundo"},
+    {"Gbps", "gigabit por segundo", "gigabits por segundo"},
+    {"GHz", "gigahertz", "gigahertz"},
+    {"MHz", "megahertz", "megahertz"},
+    {"kHz", "quilohertz", "quilohertz"},
+    {"TB", "terabaite", "terabaites"},
+    {"GB", "gigabaite", "gigabaites"},
+    {"MB", "megabaite", "megabaites"},
+    {"KB", "quilobaite", "quilobaites"},
+    {"km", "quil\xF4metro", "quil\xF4metros"},
+    {"kg", "quilo", "quilos"},
+    {"%", "por cento", "por cento"},
+};
+
+// The unit at pos (one blank before it allowed), not followed by a letter or
+// digit; advances pos past it.
+const Unit* UnitAt(std::string_view t, size_t& pos) {
+  size_t at = pos < t.size() && t[pos] == ' ' ? pos + 1 : pos;
+  for (const Unit& u : kUnitTable) {
+    size_t len = std::char_traits<char>::length(u.written);
+    if (StartsWithNoCase(t, at, u.written) && (at + len >= t.size() || !IsAlnum(t[at + len]))) {
+      pos = at + len;
+      return &u;
+    }
+  }
+  return nullptr;
+}
+
+bool IsUnitAt(std::string_view t, size_t pos) { return UnitAt(t, pos) != nullptr; }
+
+unsigned char At(std::string_view t, size_t i) { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0; }
+
+// Whether the word before the one at `start` begins with a capital: the
+// start of a name.
+bool AfterName(std::string_view t, size_t start) {
+  if (start < 2 || t[start - 1] != ' ') return false;
+  size_t i = start - 1;
+  while (i > 0 && t[i - 1] == ' ') --i;
+  size_t end = i;
+  while (i > 0 && IsLetter(t[i - 1])) --i;
+  return i < end && IsUpper(At(t, i));
+}
+
+// "1" and "2" as the feminine "uma" and "duas" (hours).
+std::string Feminine(int64_t value) {
+  std::string w = Cardinal(value);
+  if (w.size() >= 2 && w.compare(w.size() - 2, 2, "um") == 0) return w + "a";
+  if (w.size() >= 4 && w.compare(w.size() - 4, 4, "dois") == 0) return w.substr(0, w.size() - 4) + "duas";
+  return w;
+}
+
+// A time such as 8h, 23h or 8h30 (an "min" after the minutes allowed):
+// "oito horas", "vinte e tr\xEAs horas", "oito e trinta".
+bool ReadTime(std::string_view t, size_t& pos, std::string& out) {
+  size_t i = pos, n = t.size();
+  int hours = 0, digits = 0;
+  while (i < n && IsDigit(t[i]) && digits < 3) hours = hours * 10 + (t[i++] - '0'), ++digits;
+  if (digits == 0 || digits > 2 || hours > 23 || i >= n || (t[i] != 'h' && t[i] != 'H')) return false;
+  ++i;
+  int minutes = -1;
+  if (i + 1 < n && IsDigit(t[i]) && IsDigit(t[i + 1])) {
+    minutes = (t[i] - '0') * 10 + (t[i + 1] - '0');
+    i += 2;
+    if (minutes > 59) return false;
+    if (StartsWithNoCase(t, i, "min")) i += 3;
+  }
+  if (i < n && IsAlnum(t[i])) return false;
+  std::string h = hours == 0 ? "zero" : Feminine(hours);
+  if (minutes > 0) out = h + " e " + (minutes < 10 ? kUnits[minutes] : Cardinal(minutes));
+  else out = h + (hours == 1 ? " hora" : " horas");
+  pos = i;
+  return true;
+}
+
+// An address of four numbers up to 255 joined by full stops (192.168.0.1),
+// each read whole, joined by "ponto".
+bool ReadAddress(std::string_view t, size_t& pos, std::string& out) {
+  size_t i = pos, n = t.size();
+  std::string words;
+  for (int group = 0; group < 4; ++group) {
+    if (group > 0) {
+      if (i + 1 >= n || t[i] != '.' || !IsDigit(t[i + 1])) return false;
+      ++i;
+      words += " ponto ";
+    }
+    size_t start = i;
+    int value = 0;
+    while (i < n && IsDigit(t[i]) && i - start < 4) value = value * 10 + (t[i++] - '0');
+    size_t len = i - start;
+    if (len > 3 || value > 255 || (len > 1 && t[start] == '0')) return false;
+    words += value == 0 ? "zero" : Cardinal(value);
+  }
+  if (i < n && (IsAlnum(t[i]) || (t[i] == '.' && i + 1 < n && IsDigit(t[i + 1])))) return false;
+  out = words;
+  pos = i;
+  return true;
+}
+
+// A network name's code that starts with a digit, such as 3A7C or 9F3E: its
+// letters stand alone or in pairs. Said digit by digit and letter by letter.
+bool ReadCode(std::string_view t, size_t& pos, std::string& out) {
+  size_t i = pos, n = t.size(), letters = 0, run = 0;
+  while (i < n && IsAlnum(t[i])) {
+    if (IsDigit(t[i])) {
+      run = 0;
+    } else {
+      ++letters;
+      if (++run > 2) return false;
+    }
+    ++i;
+  }
+  if (letters == 0) return false;
+  std::string words;
+  for (size_t k = pos; k < i; ++k) {
+    if (!words.empty()) words += ' ';
+    words += IsDigit(t[k]) ? kUnits[t[k] - '0'] : SymbolName(static_cast<unsigned char>(t[k]));
+  }
+  out = words;
+  pos = i;
+  return true;
+}
+
 }  // namespace
 
 std::string SymbolName(unsigned char c) {
@@ -351,7 +496,7 @@ std::string ReadWord(std::string_view t, size_t& pos) {
   while (pos < n && IsLetter(t[pos])) {
     if (!IsConsonant(t[pos])) consonants = false;
     ++pos;
-    if (pos < n && t[pos] == '-') ++pos;
+    if (pos + 1 < n && t[pos] == '-' && IsLetter(t[pos + 1])) ++pos;
   }
   std::string w(t.substr(start, pos - start));
   if (!consonants || (pos < n && t[pos] == '.' && !Abbreviation(w).empty())) return w;
@@ -376,20 +521,56 @@ std::string Normalise(std::string_view text) {
     if (pos >= 1 && pos + 1 < n && t[pos - 1] == ' ' && c == '-' && t[pos + 1] == ' ') {
       out += ',';
       ++pos;
+    } else if (c == '-' && pos >= 1 && pos + 1 < n && IsAlnum(t[pos - 1]) && IsAlnum(t[pos + 1])) {
+      out += ' ';  // a hyphen inside a name (GVT-9F3E, AP-5) is not said
+      ++pos;
     } else if (c == '-' && pos + 1 < n && IsDigit(t[pos + 1])) {
       out += "menos ";
       ++pos;
     } else if (IsDigit(c)) {
-      out += ReadNumber(t, pos) + " ";
+      std::string special;
+      if (ReadTime(t, pos, special) || ReadAddress(t, pos, special)) {
+        out += special + " ";
+        continue;
+      }
+      size_t start = pos;
+      std::string number = ReadNumber(t, pos);
+      if (pos < n && IsLetter(t[pos]) && !IsUnitAt(t, pos) && ReadCode(t, start, special)) {
+        out += special + " ";
+        pos = start;
+        continue;
+      }
+      out += number + " ";
+      bool whole = true;
       while (pos + 1 < n && (t[pos] == ',' || t[pos] == '.') && IsDigit(t[pos + 1])) {
         out += t[pos] == ',' ? "v\xEDrgula " : "ponto ";
         ++pos;
         out += ReadNumber(t, pos) + " ";
+        whole = false;
       }
+      if (const Unit* u = UnitAt(t, pos)) out += std::string(whole && number == "um" ? u->one : u->many) + " ";
     } else if (IsLetter(c)) {
+      size_t start = pos;
       std::string w = ReadWord(t, pos);
       std::string expansion;
-      if (pos + 1 < n && t[pos] == '.' && t[pos + 1] == ' ') expansion = Abbreviation(w);
+      const bool stop = pos + 1 < n && t[pos] == '.' && t[pos + 1] == ' ';
+      // "n.\xBA", "n\xBA" or "n\xB0" (the ordinal or the degree sign): "n\xFAmero".
+      const unsigned char sign = At(t, pos) == '.' ? At(t, pos + 1) : At(t, pos);
+      if (pos - start == 1 && (c == 'n' || c == 'N') && (sign == 0xBA || (sign == 0xB0 && At(t, pos) != '.'))) {
+        out += "n\xFAmero";
+        pos += At(t, pos) == '.' ? 2 : 1;
+        continue;
+      }
+      if (pos - start == 1 && (IsDigit(At(t, pos)) || (start > 0 && IsDigit(t[start - 1])))) {
+        out += SymbolName(c);  // a letter beside a digit is a code's letter (A7, 9F)
+        continue;
+      }
+      if (stop && pos - start == 1 && IsUpper(c) && IsUpper(At(t, pos + 2)) && AfterName(t, start)) {
+        out += SymbolName(c);  // an initial inside a name: "Jo\xE3o R. Silva"
+        ++pos;
+        continue;
+      }
+      if (stop) expansion = Abbreviation(w);
       if (expansion.empty()) {
         out += w;
       } else {

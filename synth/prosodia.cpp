@@ -71,6 +71,14 @@ bool IsNameChar(unsigned char c) {
          c == '_' || c == '2';
 }
 
+// The letters of the tokeniser's words.
+bool IsTokenLetter(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  static const std::string_view kAccented = "\xC0\xC1\xC2\xC3\xC7\xC9\xCA\xCC\xCD\xD1\xD3\xD4\xD5\xD9\xDA\xDC";
+  if (c >= 0xE0) c = static_cast<unsigned char>(c - 32);
+  return kAccented.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
 bool LessNoCase(const std::string& a, const std::string& b) { return a < b; }
 
 // Halves to even; a value beyond an int (a file's absurd duration or pitch)
@@ -190,12 +198,6 @@ std::string ClassCode(std::string_view word) {
 }
 
 std::vector<std::string> Tokenise(std::string_view t) {
-  auto isLetter = [](unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-    static const std::string_view kAccented = "\xC0\xC1\xC2\xC3\xC7\xC9\xCA\xCC\xCD\xD1\xD3\xD4\xD5\xD9\xDA\xDC";
-    if (c >= 0xE0) c = static_cast<unsigned char>(c - 32);
-    return kAccented.find(static_cast<char>(c)) != std::string_view::npos;
-  };
   std::vector<std::string> out{"[--]"};
   size_t pos = 0;
   const size_t n = t.size();
@@ -207,12 +209,12 @@ std::vector<std::string> Tokenise(std::string_view t) {
       while (pos < n && t[pos] == '.') ++pos;
       cls = ".-";
       token = ".";
-    } else if (!isLetter(t[pos])) {
+    } else if (!IsTokenLetter(t[pos])) {
       token = std::string(1, t[pos++]);
       cls = token + token;
     } else {
       size_t start = pos;
-      while (pos < n && isLetter(t[pos])) ++pos;
+      while (pos < n && IsTokenLetter(t[pos])) ++pos;
       token = std::string(t.substr(start, pos - start));
       cls = ClassCode(token);
       if (cls.empty()) cls = "XX";
@@ -223,17 +225,54 @@ std::vector<std::string> Tokenise(std::string_view t) {
   return out;
 }
 
+namespace {
+std::string TokenOf(const std::string& line) { return line.size() > 4 ? UpperLatin(line.substr(4)) : std::string(); }
+
+bool IsQue(const std::string& token) { return token == "QUE" || token == "QU\xCA"; }
+
+// Whether the phrase whose words start at `first` opens with a question word:
+// a word of class QW, "que" or "o que", after any conjunctions other than
+// "que" and prepositions ("E onde fica?", "De onde", "Por que", "Com quem").
+bool OpensWithQuestionWord(const std::vector<const std::string*>& lines, const std::vector<std::string>& classes,
+                           size_t first) {
+  size_t i = first;
+  while (i < lines.size() && ((classes[i] == "CJ" && !IsQue(TokenOf(*lines[i]))) || classes[i] == "PR")) ++i;
+  if (i >= lines.size()) return false;
+  const std::string word = TokenOf(*lines[i]);
+  if (classes[i] == "QW" || IsQue(word)) return true;
+  return word == "O" && i + 1 < lines.size() && IsQue(TokenOf(*lines[i + 1]));
+}
+
+// The classes the pitch rules see. The three-class window cannot see a
+// sentence's kind, so it is settled here: a question that opens with a
+// question word ends like a statement (its mark is seen as "W?", not "??"),
+// and a text that ends on a word, with no mark (a menu item, netsh's
+// answers), ends as a statement (its last word sees ".." after it).
+std::vector<std::string> RuleClasses(const std::vector<const std::string*>& lines) {
+  std::vector<std::string> classes;
+  for (const std::string* l : lines) classes.push_back(l->size() >= 3 ? l->substr(1, 2) : std::string());
+  size_t phrase = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (classes[i] == "--") phrase = i + 1;
+    else if (classes[i] == "??" && OpensWithQuestionWord(lines, classes, phrase)) classes[i] = "W?";
+  }
+  if (!lines.empty() && lines.back()->size() > 4 && IsTokenLetter(static_cast<unsigned char>((*lines.back())[4])))
+    classes.push_back("..");
+  return classes;
+}
+}  // namespace
+
 std::vector<std::string> AssignPitchCodes(const std::vector<std::string>& tokens, bool useRules) {
   std::vector<const std::string*> lines;
   for (const std::string& l : tokens)
     if (!l.empty()) lines.push_back(&l);
-  auto classOf = [](const std::string* l) { return l && l->size() >= 3 ? l->substr(1, 2) : std::string(); };
+  const std::vector<std::string> classes = RuleClasses(lines);
+  auto classOf = [&](size_t i) { return i < classes.size() ? classes[i] : std::string(); };
   std::vector<std::string> out;
   out.reserve(lines.size());
   char lastDigit = '5';
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::string prev = classOf(i ? lines[i - 1] : nullptr), cur = classOf(lines[i]),
-                next = classOf(i + 1 < lines.size() ? lines[i + 1] : nullptr);
+    std::string prev = i ? classOf(i - 1) : std::string(), cur = classOf(i), next = classOf(i + 1);
     std::string code;
     if (useRules) {
       for (const TProsodia& r : gRules) {

@@ -6,7 +6,9 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "speech/wavout.h"
 #include "platform/messages.h"
+#include "platform/waveout_capture.h"
 #include "platform/window.h"
 #include "platform/window_headless.h"
 #include "tests/support/testenv.h"
@@ -189,15 +191,45 @@ TEST_F(Keyboard, ReadLineKeeps126CharactersAndIgnoresEscape) {
   EXPECT_EQ(CursorColumn(), 1);
 }
 
-TEST_F(Keyboard, ReadLineBackspaceEditsAndArrowsBecomeLetters) {
-  InjectText("abc\b\bx");
-  InjectKeyPress(kKeyUp, -1);
-  InjectText("\r");
-  EXPECT_EQ(ReadLine(), "axH");
+TEST_F(Keyboard, ReadLineBackspaceEditsAndKeysWithoutACharacterAreRefusedWithTheTone) {
+  ResetWavOutput();
+  StartWaveCapture();
+  // One key at a time, as a person types: a key waiting would cut the tone.
+  static int step;
+  step = 0;
+  SetHeadlessIdleHook([] {
+    switch (step++) {
+      case 0: InjectText("abc\b\bx"); break;
+      case 1: InjectKeyPress(kKeyUp, -1); break;
+      case 2: InjectKeyPress(kKeyF1, -1); break;
+      case 3: InjectText("y\r"); break;
+      default: break;
+    }
+  });
+  EXPECT_EQ(ReadLine(), "axy");
   EXPECT_EQ(ReadScreenCell(1, 1).ch, 'a');
   EXPECT_EQ(ReadScreenCell(2, 1).ch, 'x');
-  EXPECT_EQ(ReadScreenCell(3, 1).ch, 'H');
+  EXPECT_EQ(ReadScreenCell(3, 1).ch, 'y');
   EXPECT_EQ(ReadScreenCell(4, 1).ch, ' ');
+  // One error tone for each refused key.
+  const uint8_t cycle[8] = {128, 112, 96, 80, 64, 80, 96, 112};
+  std::vector<uint8_t> tone;
+  for (int i = 0; i < 512; ++i) tone.push_back(i == 511 ? 128 : cycle[i % 8]);
+  size_t tones = 0;
+  for (const CapturedBlock& b : WaveCapture().blocks) tones += b.bytes == tone;
+  EXPECT_EQ(tones, 2u);
+  ResetWavOutput();
+  SetWaveBackend(nullptr);
+}
+
+TEST_F(Keyboard, EscapeEndsOnlyTheLineThatAllowsIt) {
+  InjectText("ab\x1B" "c\r");
+  EXPECT_EQ(ReadLine(), "abc");
+  InjectText("de\x1B" "f\r\r");  // the last Enter ends a wait that ESC failed to end
+  EXPECT_EQ(ReadLineOrEscape(), std::nullopt);
+  EXPECT_EQ(CursorRow(), 3) << "a new line after the one ESC ended";
+  EXPECT_EQ(CursorColumn(), 1);
+  EXPECT_EQ(ReadLineOrEscape(), std::optional<std::string>("f"));
 }
 
 std::vector<std::string> gHandled;
@@ -214,7 +246,7 @@ TEST_F(Keyboard, ReadLineHandsKeysWithoutACharacterToItsHandler) {
   InjectText("c");
   InjectKeyPress(kKeyUp, -1);
   InjectText("\r");
-  EXPECT_EQ(ReadLine(TakeF2), "abcH");  // a key the handler leaves is as before
+  EXPECT_EQ(ReadLine(TakeF2), "abc");  // a key the handler leaves is refused, as without one
   EXPECT_EQ(gHandled, (std::vector<std::string>{"60:ab", "72:abc"}));
   EXPECT_EQ(ReadScreenCell(3, 1).ch, 'c');  // F2 put nothing on the screen
 }

@@ -266,4 +266,34 @@ TEST_F(SdlWindow, ScrollingRepaintsFromTheBuffer) {
   EXPECT_GT(CountInCell(shot, 0, 0, 0x80FF80), 0);
   EXPECT_EQ(CountInCell(shot, 0, 1, 0x000000), 12 * 24);
 }
+// The processes that carry the marker in their environment (what the
+// program started, and what those started in turn).
+std::vector<std::string> ProcessesMarked(const std::string& marker) {
+  std::string found = ShellOutput("grep -lsz -- '" + marker + "' /proc/[0-9]*/environ");
+  std::vector<std::string> pids;
+  for (size_t at = 0; (at = found.find("/proc/", at)) != std::string::npos; at += 6)
+    pids.push_back(found.substr(at + 6, found.find('/', at + 6) - at - 6));
+  return pids;
+}
+
+TEST(SdlProgram, NoSessionBusOutlivesTheProgram) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X server (Xvfb is not installed)";
+  // Without a session bus the desktop window's libraries would start one
+  // (dbus-launch) that stays after the program has ended.
+  TempDir dir;
+  const std::string marker = "ZELNAR_TEST_MARK=" + dir.path();
+  ShellOutput("cd " ZELNAR_BUILD_DIR " && env -u DBUS_SESSION_BUS_ADDRESS " + marker +
+              " ZELNAR_VIDEO=sdl ZELNAR_AUDIO=null ZELNAR_TIME_SCALE=0 ZELNAR_WIFI=sim:"
+              " ZELNAR_WIFI_STATE=" + dir.path() + "/wifi.state timeout -s TERM 3 ./zelnar >/dev/null 2>&1");
+  // Looked for at once (a bus started for it ends some seconds later by
+  // itself); one still there a moment later was left, not dying.
+  std::vector<std::string> left = ProcessesMarked(marker);
+  usleep(200 * 1000);
+  std::erase_if(left, [](const std::string& pid) { return access(("/proc/" + pid).c_str(), F_OK) != 0; });
+  for (const std::string& pid : left) {
+    ADD_FAILURE() << ShellOutput("ps -o pid,args -p " + pid);
+    kill(std::stoi(pid), SIGKILL);
+  }
+}
 }  // namespace

@@ -39,7 +39,7 @@ class Terminal : public ::testing::Test {
                           " ZELNAR_TIME_SCALE=0.01 ZELNAR_WIFI=sim:" + scenario +
                           " ZELNAR_WIFI_STATE=" + dir_.path() + "/wifi.state WINDIR=" + dir_.path() +
                           "/windows ZELNAR_DRIVES=" + dir_.path() + "/drives ./zelnar; echo EXIT=\\$?; sleep 60";
-    ShellOutput(server_ + " -f /dev/null new-session -d -s t -x 100 -y 30 \"" + command + "\"");
+    ShellOutput(server_ + " -f /dev/null new-session -d -s t " + size_ + " \"" + command + "\"");
   }
   void TearDown() override {
     if (!server_.empty()) ShellOutput(server_ + " kill-server 2>/dev/null");
@@ -80,7 +80,22 @@ class Terminal : public ::testing::Test {
   }
   TempDir dir_;
   std::string server_;
+  std::string size_ = "-x 100 -y 30";  // the terminal's columns and rows
 };
+
+class SmallTerminal : public Terminal {
+ protected:
+  SmallTerminal() { size_ = "-x 70 -y 20"; }
+};
+
+TEST_F(SmallTerminal, ItsSizeIsSaidOnceAndTheProgramGoesOn) {
+  // The line is wider than the terminal: its first 70 columns show.
+  std::string pane = WaitFor("A janela do terminal tem 70 colunas e 20 linhas; o Zelnar precisa de 8");
+  EXPECT_NE(pane.find("A janela do terminal tem 70 colunas e 20 linhas; o Zelnar precisa de 8"), std::string::npos)
+      << pane;
+  pane = WaitFor("CasaAzul");
+  EXPECT_NE(pane.find("CasaAzul"), std::string::npos) << pane;
+}
 
 TEST_F(Terminal, ListKeysEndAndTheTerminalRestored) {
   std::string pane = WaitFor("Biblioteca", true);
@@ -143,12 +158,20 @@ TEST_F(Terminal, ClosingTheTerminalEndsTheProgram) {
   ASSERT_FALSE(pid.empty());
   ShellOutput(server_ + " kill-server");  // the terminal hangs up
   server_.clear();
-  bool ended = false;
-  for (int i = 0; i < 100 && !ended; ++i) {
-    ended = ShellOutput("kill -0 " + pid + " 2>/dev/null || echo gone") == "gone\n";
-    if (!ended) usleep(50000);
+  // The hang-up ends the shell too, often before the program: the program is
+  // then left to a parent that may never collect it, a zombie that kill -0
+  // still finds. A zombie has ended.
+  auto ended = [&pid] {
+    std::string stat = ReadFileBytes("/proc/" + pid + "/stat");
+    size_t paren = stat.rfind(") ");
+    return stat.empty() || (paren != std::string::npos && stat[paren + 2] == 'Z');
+  };
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    gone = ended();
+    if (!gone) usleep(50000);
   }
-  EXPECT_TRUE(ended);
-  if (!ended) ShellOutput("kill -9 " + pid);
+  EXPECT_TRUE(gone);
+  if (!gone) ShellOutput("kill -9 " + pid);
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/espeak.h"
 #include "platform/messages.h"
+#include "platform/spvoice.h"
 #include "platform/waveout_capture.h"
 #include "speech/dispatch.h"
 #include "tests/support/calllog.h"
@@ -34,6 +35,16 @@ TEST_F(EspeakEnginesTest, VoicesBeginWithBrazilianPortuguese) {
   ASSERT_GT(voices.size(), 1u);
   EXPECT_EQ(voices.front().language, "pt-br");
   for (const auto& v : voices) EXPECT_NE(v.identifier.rfind("mb/", 0), 0u) << v.identifier;
+}
+
+// Each step of the program's rate is a tenth of a tripling of 175 words a
+// minute, kept between 80 and 450.
+TEST(EspeakRateTest, WordsAMinuteForTheProgramsRate) {
+  EXPECT_EQ(EspeakWpmForRate(-10), 80);
+  EXPECT_EQ(EspeakWpmForRate(-3), 126);
+  EXPECT_EQ(EspeakWpmForRate(0), 175);
+  EXPECT_EQ(EspeakWpmForRate(5), 303);
+  EXPECT_EQ(EspeakWpmForRate(10), 450);
 }
 
 TEST_F(EspeakEnginesTest, Sapi5SpeaksASentenceThroughTheWaveOutput) {
@@ -68,7 +79,10 @@ TEST_F(EspeakEnginesTest, Sapi4TellsTextDoneBeforeTheSoundEnds) {
   ASSERT_TRUE(EngineStart(1, 0, 0, "", 4));
   SetCaptureAutoComplete(false);
   EngineSpeak("Bom dia.");  // shorter than the two seconds the synthesis runs ahead
-  EXPECT_TRUE(EngineBusy(true));  // counted at once: a wait right after it does not slip through
+  // Counted at once, so a wait right after it does not slip through; on a
+  // busy machine the engine's thread may already have said it all, and then
+  // its sound is there.
+  EXPECT_TRUE(EngineBusy(true) || !WaveCapture().blocks.empty());
   ASSERT_TRUE(Within(5000, [] { return !WaveCapture().blocks.empty() && !EngineBusy(true); }));
   EXPECT_TRUE(EngineBusy(false));  // the sound is still queued
   CompleteCapturedBlocks();

@@ -21,6 +21,19 @@
 #include "tests/support/speechd_daemon.h"
 #include "tests/support/testenv.h"
 
+// libspeechd 0.11 loses, on each connect that fails without autospawn, its
+// 19-byte copy of the text "Autospawn disabled" (spd_open2 -> g_strdup, never
+// freed): SpeechdAbsentTest meets it on purpose. Only libspeechd calls glib in
+// this program, so leaks through g_strdup are its own. Matching them needs the
+// whole stack of each allocation, which the fast unwinder cannot follow
+// through libspeechd.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+extern "C" const char* __lsan_default_suppressions() { return "leak:g_strdup\n"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+#endif
+
 namespace {
 std::string LongText() {
   std::string text;
@@ -51,6 +64,15 @@ TEST(SpeechdEngineTest, SpeaksUntilTheEndAndStopCancels) {
   EXPECT_TRUE(WaveCapture().blocks.empty());  // no beep, and nothing through the program's output
 }
 
+// The program's rate of -10 to 10 spans speech-dispatcher's -100 to 100.
+TEST(SpeechdRateTest, TheProgramsRateIsTenTimesLarger) {
+  EXPECT_EQ(SpeechdRateForRate(-10), -100);
+  EXPECT_EQ(SpeechdRateForRate(-3), -30);
+  EXPECT_EQ(SpeechdRateForRate(0), 0);
+  EXPECT_EQ(SpeechdRateForRate(7), 70);
+  EXPECT_EQ(SpeechdRateForRate(10), 100);
+}
+
 TEST(SpeechdAbsentTest, NoDaemonAnsweringMeansNoEngine) {
   TempDir dir;
   ScopedEnv address("SPEECHD_ADDRESS", "unix_socket:" + dir.path() + "/none.sock");
@@ -65,8 +87,8 @@ TEST(SpeechdGoneTest, ADaemonThatDiesWhileSpeakingIsLeftBehind) {
   EngineSpeak(LongText());
   daemon.Kill();
   ASSERT_TRUE(Within(3000, [] { return !EngineBusy(false); }));
-  EngineSpeak("Ol\xE1.");  // refused: one beep, and the program goes on
-  EXPECT_EQ(WaveCapture().blocks.size(), 1u);
+  EXPECT_FALSE(EngineSpeak("Ol\xE1."));  // refused, and the program goes on: the translator speaks
+  EXPECT_TRUE(WaveCapture().blocks.empty());
   EngineFinish();
   alarm(0);
 }
@@ -97,10 +119,13 @@ TEST(SpeechdHungTest, ADaemonThatStopsAnsweringWhileSpeakingIsLeftBehind) {
   EngineSpeak(LongText());
   daemon.Freeze();
   alarm(30);
-  EngineStop();
+  EngineStop();  // waits out the reply limit once
   EXPECT_FALSE(EngineBusy(false));
-  EngineSpeak("Ol\xE1.");  // refused: one beep, and the program goes on
-  EXPECT_EQ(WaveCapture().blocks.size(), 1u);
+  // Marked dead: nothing more is asked of it, so nothing waits again.
+  int64_t start = NowMs();
+  EXPECT_FALSE(EngineSpeak("Ol\xE1."));  // refused, and the program goes on: the translator speaks
+  EXPECT_TRUE(WaveCapture().blocks.empty());
   EngineFinish();
+  EXPECT_LT(NowMs() - start, 1000);
   alarm(0);
 }

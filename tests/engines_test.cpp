@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/sapi4.h"
 #include "platform/spvoice.h"
@@ -24,6 +25,8 @@ int gModes = 3;
 bool gRegisterFails = false, gAttributesFail = false, gTextDataFails = false;
 TtsNotifySink* gSink = nullptr;
 TtsBufNotifySink* gBufferSink = nullptr;
+// The fixed waits skipped from gWaitsBefore to the last audio reset.
+int64_t gWaitsBefore = 0, gWaitedBeforeReset = -1;
 
 template <typename Base>
 struct Counted : Base {
@@ -72,6 +75,7 @@ struct Central : Counted<TtsCentral> {
   }
   int AudioReset() override {
     gCalls.push_back("AudioReset");
+    gWaitedBeforeReset = SkippedMs() - gWaitsBefore;
     return 0;
   }
   int QueryAttributes(TtsAttributes** a) override {
@@ -115,6 +119,7 @@ const Sapi4Factory kSapi4Doubles{MakeAudio, MakeEnumerator};
 int gVoices = 3;
 int gBusyWaits = 0;  // waits that time out before the event is set
 bool gSpeakRefused = false;
+bool gGone = false;  // the service behind the voice closed its end
 
 struct Voice : SpVoice {
   int code;
@@ -137,6 +142,7 @@ struct Voice : SpVoice {
     gCalls.push_back("speak '" + std::string(text) + "' " + std::to_string(flags));
     return !gSpeakRefused;
   }
+  bool Gone() override { return gGone; }
   int WaitSpeakComplete(int ms) override {
     gCalls.push_back("wait " + std::to_string(ms));
     if (gBusyWaits > 0) {
@@ -161,7 +167,7 @@ class EnginesTest : public ::testing::Test {
     gModes = 3;
     gVoices = 3;
     gBusyWaits = 0;
-    gRegisterFails = gAttributesFail = gTextDataFails = gSpeakRefused = false;
+    gRegisterFails = gAttributesFail = gTextDataFails = gSpeakRefused = gGone = false;
     SetSapi4Factory(&kSapi4Doubles);
     SetSpVoiceFactory(MakeVoice);
   }
@@ -250,7 +256,19 @@ TEST_F(EnginesTest, Sapi4SendsTrimmedTextsAndADigitWithAFullStop) {
   EngineSpeak("   ");
   EngineSpeak("");
   EngineSpeak(" Ol\xE1, 25 ");
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"TextData 5. 3", "TextData Ol\xE1, 25 8"}));
+  EngineSpeak("0");
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"TextData 5. 3", "TextData Ol\xE1, 25 8", "TextData 0. 3"}));
+}
+
+// A text handed over while another is queued waits 20 ms first.
+TEST_F(EnginesTest, Sapi4WaitsBeforeATextBehindAnother) {
+  ASSERT_TRUE(EngineStart(1, 0, 0, "", 4));
+  int64_t before = SkippedMs();
+  EngineSpeak("um");
+  EXPECT_EQ(SkippedMs() - before, 0);
+  gBufferSink->TextDataStarted(0);
+  EngineSpeak("dois");
+  EXPECT_EQ(SkippedMs() - before, 20);
 }
 
 TEST_F(EnginesTest, Sapi4QueuedOnlyIgnoresSoundStillPlaying) {
@@ -278,8 +296,11 @@ TEST_F(EnginesTest, Sapi4StopResetsAudioOnlyWhilePlaying) {
   EXPECT_FALSE(EngineBusy(false));
   gBufferSink->TextDataStarted(0);
   gSink->AudioStart(0);
+  gWaitsBefore = SkippedMs();
   EngineStop();
   EXPECT_NE(FindCall(gCalls, "AudioReset"), std::string::npos);
+  EXPECT_EQ(gWaitedBeforeReset, 50);  // the engine's last sound ends before the reset
+  EXPECT_EQ(SkippedMs() - gWaitsBefore, 200);
   EXPECT_FALSE(EngineBusy(false));
 }
 
@@ -322,16 +343,38 @@ TEST_F(EnginesTest, Sapi5VoiceNumberAndRate) {
   EXPECT_FALSE(EngineStart(1, 0, 0, "", 5));
 }
 
-TEST_F(EnginesTest, Sapi5SpeaksAsynchronouslyAndBeepsWhenRefused) {
+TEST_F(EnginesTest, Sapi5SpeaksAsynchronouslyAndReportsARefusal) {
   ASSERT_TRUE(EngineStart(1, 0, 0, "", 5));
   gCalls.clear();
-  EngineSpeak("");
-  EngineSpeak("Ol\xE1");
+  EXPECT_TRUE(EngineSpeak(""));
+  EXPECT_TRUE(EngineSpeak("Ol\xE1"));
   EXPECT_EQ(gCalls, (std::vector<std::string>{"speak ' ' 17", "speak 'Ol\xE1' 17"}));
-  EXPECT_TRUE(WaveCapture().blocks.empty());
   gSpeakRefused = true;
-  EngineSpeak("nada");
-  EXPECT_EQ(WaveCapture().blocks.size(), 1u);  // the beep
+  EXPECT_FALSE(EngineSpeak("nada"));
+  EXPECT_TRUE(WaveCapture().blocks.empty());  // no beep in place of the words
+}
+
+// A daemon that stopped answering would not answer a new connection either.
+TEST_F(EnginesTest, Sapi54RefusedByADaemonStillThereGivesUpAtOnce) {
+  ASSERT_TRUE(EngineStart(2, 4, 0, "", 54));
+  gSpeakRefused = true;
+  gCalls.clear();
+  EXPECT_FALSE(EngineSpeak("nada"));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"speak 'nada' 17"}));
+}
+
+// speech-dispatcher restarted: a new connection with the voice and rate of
+// the start, once in the run.
+TEST_F(EnginesTest, Sapi54ConnectsAgainOnceWhenRefused) {
+  ASSERT_TRUE(EngineStart(2, 4, 0, "", 54));
+  gSpeakRefused = gGone = true;
+  gCalls.clear();
+  EXPECT_FALSE(EngineSpeak("nada"));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"speak 'nada' 17", "released 54", "create 54", "voice 1", "rate 4",
+                                              "speak 'nada' 17"}));
+  gCalls.clear();
+  EXPECT_FALSE(EngineSpeak("nada"));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"speak 'nada' 17"}));
 }
 
 TEST_F(EnginesTest, Sapi5EveryBusyAnswerPostsAWakeUp) {
@@ -344,6 +387,17 @@ TEST_F(EnginesTest, Sapi5EveryBusyAnswerPostsAWakeUp) {
   EXPECT_EQ(Posted(), (std::vector<unsigned>{kMsgEngineBusy}));
   EXPECT_FALSE(EngineBusy(false));
   EXPECT_TRUE(Posted().empty());
+}
+
+// With a key waiting the query does not wait: the cut is not held back.
+TEST_F(EnginesTest, Sapi5AKeyWaitingMakesTheQueryNotWait) {
+  ASSERT_TRUE(EngineStart(1, 0, 0, "", 5));
+  gBusyWaits = 1;
+  gCalls.clear();
+  PressKey('x');
+  EXPECT_TRUE(EngineBusy(false));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"wait 0"}));
+  DropKeys();
 }
 
 TEST_F(EnginesTest, Sapi5StopPurgesWithASpace) {

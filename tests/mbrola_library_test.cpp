@@ -11,6 +11,7 @@
 #include "synth/mbrola/database.h"
 #include "synth/mbrola/libmbrola.h"
 #include "tests/support/testenv.h"
+#include "tests/support/tinyvoice.h"
 
 namespace {
 const std::string kVoice = ZELNAR_BUILD_DIR "/drives/c/kelmar/davuridi/br4";
@@ -192,26 +193,6 @@ TEST_F(LibraryTest, ThousandsOfLinesWithoutAFlushStreamOut) {
   flush_MBR();
   while (int n = read_MBR(buffer, 16000)) read += static_cast<size_t>(n);
   EXPECT_EQ(read, 5000u * 160u);
-}
-
-// A made-up voice of two phonemes, a and b, whose "a-b" is missing: a
-// 100 Hz pulse train with its marks.
-std::string TinyVoice(bool withAB) {
-  mbr::Database db;
-  std::vector<std::pair<std::string, std::string>> pairs = {{"_", "a"}, {"a", "_"}, {"_", "b"}, {"b", "_"},
-                                                            {"a", "a"}, {"b", "a"}, {"_", "_"}};
-  if (withAB) pairs.push_back({"a", "b"});
-  for (auto& [l, r] : pairs) {
-    mbr::Diphone d;
-    d.left = l, d.right = r;
-    d.first = static_cast<uint32_t>(db.samples.size());
-    d.count = 3200, d.begin = 320, d.boundary = 1600, d.end = 2880;
-    d.firstMark = static_cast<uint32_t>(db.marks.size());
-    for (uint32_t m = 80; m < d.count; m += 160) db.marks.push_back(m), ++d.markCount;
-    for (uint32_t n = 0; n < d.count; ++n) db.samples.push_back(static_cast<int16_t>(n % 160 < 8 ? 8000 : 0));
-    db.diphones.push_back(d);
-  }
-  return mbr::EncodeDatabase(db);
 }
 
 TEST(LibraryVoiceTest, AMissingDiphoneIsBridgedAndReported) {

@@ -100,6 +100,30 @@ TEST(NetshNm, NetworksGroupedBySsidBytesInLatin1) {
   EXPECT_EQ(nm.Calls(), (std::vector<Call>{kDevices, kWifiList}));
 }
 
+// An overlong sequence is no UTF-8: the bytes are Latin-1, never a '/'.
+TEST(NetshNm, AnOverlongSequenceInAnSsidIsLatin1) {
+  FakeNm nm;
+  nm.Answer("wifi-list.out", "no:C0AF:66\\:77\\:88\\:99\\:AA\\:BB:Infra:1:40:WPA2\n");
+  EXPECT_NE(nm.Out({"wlan", "show", "networks"}).find("SSID 1 : \xC0\xAF\r\n"), std::string::npos);
+}
+
+// nmcli's security words as netsh's authentication and cipher.
+TEST(NetshNm, EachSecurityHasItsAuthenticationAndCipher) {
+  FakeNm nm;
+  struct Case {
+    const char *security, *auth, *cipher;
+  };
+  for (Case c : {Case{"WPA2 802.1X", "WPA2-Enterprise", "CCMP"}, Case{"WPA1", "WPA-Personal", "TKIP"},
+                 Case{"WPA", "WPA-Personal", "TKIP"}, Case{"WEP", "Aberta", "WEP"}, Case{"", "Aberta", "Nenhuma"}}) {
+    nm.Answer("wifi-list.out", std::string("no:41:66\\:77\\:88\\:99\\:AA\\:BB:Infra:1:40:") + c.security + "\n");
+    std::string out = nm.Out({"wlan", "show", "networks"});
+    EXPECT_NE(out.find(std::string("    Autentica\xE7\xE3o            : ") + c.auth + "\r\n    Criptografia            : " +
+                       c.cipher + "\r\n"),
+              std::string::npos)
+        << c.security << "\n" << out;
+  }
+}
+
 TEST(NetshNm, LineEndsInsideAnSsidDoNotBreakTheLayout) {
   FakeNm nm;
   // "Ca\r\nsa" and a name with a zero byte, as SSID-HEX gives them.
@@ -126,6 +150,10 @@ TEST(NetshNm, InterfacesShowTheActiveAccessPoint) {
   EXPECT_NE(t.find("    Sinal                  : 72%\r\n"), std::string::npos);
   EXPECT_NE(t.find("    Perfil                 : Caf\xE9 Central\r\n"), std::string::npos);
   EXPECT_EQ(nm.Calls(), (std::vector<Call>{kDevices, kWifiList}));
+
+  // NetworkManager's other words for a connection that is up.
+  nm.Answer("devices.out", "wlp2s0:wifi:connected (externally):Caf\xC3\xA9 Central\n");
+  EXPECT_NE(nm.Out({"wlan", "show", "interfaces"}).find("    Estado                 : conectado\r\n"), std::string::npos);
 
   nm.Answer("devices.out", "wlp2s0:wifi:disconnected:\n");
   nm.ClearCalls();
@@ -303,6 +331,17 @@ TEST(NetshNm, AWpa3OnlyNetworkGetsSae) {
   EXPECT_EQ(Call(calls[3].end() - 4, calls[3].end() - 2), (Call{"wifi-sec.key-mgmt", "sae"}));
 }
 
+// SAE alone would shut out the older drivers that know only the pre-shared key.
+TEST(NetshNm, ARouterOfferingWpa2AndWpa3KeepsThePreSharedKey) {
+  FakeNm nm;
+  nm.Answer("wifi-list.out", "no:526564653A446F6973:E4\\:8D\\:8C\\:71\\:33\\:02:Infra:1:18:WPA2 WPA3\n");
+  std::string xml = nm.Write("zelnar.xml", ProfileXml("Rede:Dois", "chave-dois-2024"));
+  EXPECT_EQ(nm.Run({"wlan", "add", "profile", "filename=" + xml}).status, 0);
+  std::vector<Call> calls = nm.Calls();
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_EQ(Call(calls[3].end() - 4, calls[3].end() - 2), (Call{"wifi-sec.key-mgmt", "wpa-psk"}));
+}
+
 // A key typed again for a network another tool saved: the connection we
 // added with it is the one started.
 TEST(NetshNm, ConnectPrefersTheConnectionWeAdded) {
@@ -315,6 +354,23 @@ TEST(NetshNm, ConnectPrefersTheConnectionWeAdded) {
   nm.ClearCalls();
   nm.Run({"wlan", "connect", "name=Caf\xE9 Central"});
   EXPECT_EQ(nm.Calls().back(), (Call{"-w", "20", "connection", "up", "uuid", ours, "ifname", "wlp2s0"}));
+}
+
+// A key typed again replaces the connection we added before: deleted, then added.
+TEST(NetshNm, AProfileAddedAgainIsUpdated) {
+  FakeNm nm;
+  std::string xml = nm.Write("zelnar.xml", ProfileXml("Biblioteca", "chave12345"));
+  ASSERT_EQ(nm.Run({"wlan", "add", "profile", "filename=" + xml}).status, 0);
+  const std::string ours = nm.Calls().at(3).at(9);
+  nm.Answer("connections.out", "Biblioteca:" + ours + ":802-11-wireless\n");
+  nm.ClearCalls();
+  NetshResult r = nm.Run({"wlan", "add", "profile", "filename=" + xml});
+  EXPECT_EQ(r.out, "O perfil Biblioteca foi atualizado na interface wlp2s0.\r\n");
+  EXPECT_EQ(r.status, 0);
+  std::vector<Call> calls = nm.Calls();
+  ASSERT_EQ(calls.size(), 6u);
+  EXPECT_EQ(calls[3], (Call{"connection", "delete", "uuid", ours}));
+  EXPECT_EQ(calls[4].at(1), "add");
 }
 
 TEST(NetshNm, AddProfileRefusedByPolkitIsToldAtConnect) {
@@ -399,11 +455,14 @@ TEST(NetshNm, RadioSwitchedOff) {
 }
 
 TEST(NetshNm, TheUsableOfTwoAdaptersIsTheInterface) {
-  FakeNm nm;
-  nm.Answer("devices.out", "wlp1s0:wifi:unavailable:\nwlx00c0ca:wifi:disconnected:\n");
-  nm.Out({"wlan", "show", "networks", "mode=bssid"});
-  EXPECT_EQ(nm.Calls().back(), (Call{"-t", "-f", "ACTIVE,SSID-HEX,BSSID,MODE,CHAN,SIGNAL,SECURITY", "device", "wifi",
-                                     "list", "--rescan", "no", "ifname", "wlx00c0ca"}));
+  for (const std::string state : {"unavailable", "unmanaged"}) {
+    FakeNm nm;
+    nm.Answer("devices.out", "wlp1s0:wifi:" + state + ":\nwlx00c0ca:wifi:disconnected:\n");
+    nm.Out({"wlan", "show", "networks", "mode=bssid"});
+    EXPECT_EQ(nm.Calls().back(), (Call{"-t", "-f", "ACTIVE,SSID-HEX,BSSID,MODE,CHAN,SIGNAL,SECURITY", "device", "wifi",
+                                       "list", "--rescan", "no", "ifname", "wlx00c0ca"}))
+        << state;
+  }
 }
 
 TEST(NetshNm, NoWifiDevice) {
@@ -414,6 +473,18 @@ TEST(NetshNm, NoWifiDevice) {
                                      {"wlan", "delete", "profile", "name=Caf\xE9 Central"}})
     EXPECT_EQ(nm.Out(args), "N\xE3o h\xE1 nenhuma interface sem fio no sistema.\r\n");
   for (const Call& c : nm.Calls()) EXPECT_NE(c.at(0), "connection") << "nothing touched without an interface";
+}
+
+// A profile can be saved before the adapter is plugged in: NetworkManager
+// keeps it for any device.
+TEST(NetshNm, AProfileIsAddedWithoutAWifiDevice) {
+  FakeNm nm;
+  nm.Answer("devices.out", "enp3s0:ethernet:connected:Wired connection 1\n");
+  std::string xml = nm.Write("k.xml", ProfileXml("Biblioteca", "chave12345"));
+  NetshResult r = nm.Run({"wlan", "add", "profile", "filename=" + xml});
+  EXPECT_EQ(r.out, "O perfil Biblioteca foi adicionado na interface Wi-Fi.\r\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(nm.Calls().back().at(1), "edit");
 }
 
 TEST(NetshNm, UnknownCommandRunsNothing) {

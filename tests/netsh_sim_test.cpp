@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/connect.h"
+#include "app/netshtext.h"
 #include "platform/paths.h"
 #include "tests/netsh_child.h"
 #include "tests/support/testenv.h"
@@ -65,6 +66,15 @@ class Radio {
   TempDir dir_;
   std::string scenario_;
 };
+
+TEST(NetshSimText, AZeroByteInANameIsShownAndHidesNoNetwork) {
+  Radio radio("network \"A\\x00B\" Aberta Nenhuma\nap 00:11:22:33:44:55 88 802.11n\n"
+              "network \"Depois\" Aberta Nenhuma\nap 66:77:88:99:aa:bb 40 802.11g\n");
+  std::string out = radio.Out({"wlan", "show", "networks"});
+  EXPECT_EQ(out.find('\0'), std::string::npos);
+  EXPECT_NE(out.find("SSID 1 : A?B\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("SSID 2 : Depois\r\n"), std::string::npos) << out;
+}
 
 TEST(NetshSimText, NetworksTextIsTheWorkedExampleByteForByte) {
   Radio radio(kSmall);
@@ -144,15 +154,20 @@ TEST(NetshSimText, HiddenNetworkHasAnEmptyName) {
 
 TEST(NetshSimProfile, EveryByteOfANameIsWellFormedAndReadBackExactly) {
   Radio radio(kSmall);
-  for (int first = 0x20; first <= 0xFF; first += 32) {
+  for (int first = 0x01; first <= 0xFF; first += 32) {
     std::string name;
-    for (int c = first; c < first + 32; ++c) name += static_cast<char>(c);
-    std::string xml = radio.WriteFile("all.xml", ProfileText(name + "\r\n", name, false));
+    for (int c = first; c < first + 32 && c <= 0xFF; ++c) name += static_cast<char>(c);
+    // A key is typed: it holds no control bytes (the line input takes none).
+    std::string key;
+    for (char c : name)
+      if (static_cast<unsigned char>(c) >= 0x20) key += c;
+    std::string xml = radio.WriteFile("all.xml", ProfileText(name + "\r\n", key, false));
     // A validating parser takes the program's own profile as it stands.
     EXPECT_EQ(system(("xmllint --noout " + xml + " 2>/dev/null").c_str()), 0) << "bytes from " << first;
     NetshResult added = radio.Run({"wlan", "add", "profile", "filename=" + xml});
     EXPECT_EQ(added.status, 0) << added.out;
-    EXPECT_NE(radio.Out({"wlan", "show", "profiles"}).find(" : " + name + "\r\n"), std::string::npos)
+    // Known by its printable name (control bytes as '?'), as the list shows it.
+    EXPECT_NE(radio.Out({"wlan", "show", "profiles"}).find(" : " + PrintableName(name) + "\r\n"), std::string::npos)
         << "bytes from " << first;
   }
 }
@@ -541,6 +556,9 @@ TEST(NetshSimScenario, BrokenScenarioIsReportedOnTheErrorStream) {
   EXPECT_NE(r.err.find("linha 1"), std::string::npos);
   Radio nokey("network \"A\" WPA2-Personal CCMP\n");
   EXPECT_NE(nokey.Run({"wlan", "show", "networks"}).err.find("key="), std::string::npos);
+  // A line end written into a name would break the layout the program reads.
+  Radio lineEnd("network \"A\\x0dB\" Aberta Nenhuma\n");
+  EXPECT_NE(lineEnd.Run({"wlan", "show", "networks"}).err.find("nome com fim de linha"), std::string::npos);
 }
 
 TEST(NetshSimScenario, DemoScenarioIsTheEmbeddedOneAndHasThePracticeCases) {

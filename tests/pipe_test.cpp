@@ -10,6 +10,7 @@
 
 #include "app/pipe.h"
 #include "platform/clock.h"
+#include "platform/messages.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -116,6 +117,32 @@ pid_t PidFrom(const std::string& path) {
   return 0;
 }
 
+// The exit status of the program forked by the test, once it has ended.
+int StatusOf(pid_t program) {
+  int status = 0;
+  waitpid(program, &status, 0);
+  return status;
+}
+
+// Waits up to five seconds for the process to end.
+bool EndsSoon(pid_t pid) {
+  for (int i = 0; i < 250; ++i) {
+    if (ProcessEnded(pid)) return true;
+    usleep(20 * 1000);
+  }
+  return false;
+}
+
+// The child started by a program that then ended (the caller saw it end):
+// gone within seconds, or killed here so that no test leaves it behind.
+void ExpectEndedWithTheProgram(const std::string& pidFile) {
+  pid_t child = PidFrom(pidFile);
+  ASSERT_GT(child, 0);
+  bool ended = EndsSoon(child);
+  EXPECT_TRUE(ended) << "the command outlived the program";
+  if (!ended) kill(child, SIGKILL);
+}
+
 TEST(CommandRunner, EndlessOutputIsCutAtTheCapAndItsWriterEnded) {
   TempDir dir;
   std::string pidFile = dir.path() + "/pid";
@@ -145,17 +172,52 @@ TEST(CommandRunner, AFatalSignalEndsTheHungChildToo) {
   }
   pid_t hung = PidFrom(pidFile);
   kill(program, SIGTERM);
-  int status = 0;
-  waitpid(program, &status, 0);
+  int status = StatusOf(program);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
   ASSERT_GT(hung, 0);
-  bool ended = false;
-  for (int i = 0; i < 250 && !ended; ++i) {
-    ended = ProcessEnded(hung);
-    if (!ended) usleep(20 * 1000);
+  ExpectEndedWithTheProgram(pidFile);
+}
+
+TEST(CommandRunner, LeavingTheProgramEndsTheRunningCommand) {
+  TempDir dir;
+  std::string pidFile = dir.path() + "/pid";
+  pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    // A connect under way when the user leaves (Ctrl+Break, the window closed).
+    StartCommand("sh -c \"echo $$ > " + pidFile + "; exec sleep 600\"");
+    PidFrom(pidFile);
+    std::exit(255);
   }
-  EXPECT_TRUE(ended) << "the hung child outlived the program";
-  if (!ended) kill(hung, SIGKILL);
+  int status = StatusOf(program);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << "status " << status;
+  ExpectEndedWithTheProgram(pidFile);
+}
+
+TEST(CommandRunner, NothingStartsOnceAnEndSignalCame) {
+  TempDir dir;
+  std::string marker = dir.path() + "/started";
+  pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    SetMessageHandler([](const Message& m) {
+      if (m.code == kMsgEndSignal) std::_Exit(static_cast<int>(100 + m.wparam));
+    });
+    CatchEndSignals();
+    raise(SIGTERM);
+    StartCommand("touch " + marker);
+    WaitCommand(2000);
+    std::_Exit(1);
+  }
+  int status = StatusOf(program);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 100 + SIGTERM) << "status " << status;
+  EXPECT_NE(access(marker.c_str(), F_OK), 0) << "a command started after the signal";
+}
+
+TEST(CommandRunner, AQueryThatDoesNotFinishGivesNothing) {
+  // Half a list, then silence: never read as the whole list.
+  EXPECT_EQ(RunQuery("sh -c \"printf 'SSID 1 : Casa'; exec sleep 30\""), "");
+  EXPECT_EQ(RunQuery("sh -c \"printf 'SSID 1 : Casa'\""), "SSID 1 : Casa\r\n\r\n");
 }
 
 TEST(CommandRunner, LineIsSplitWithoutAShell) {

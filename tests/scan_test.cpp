@@ -52,6 +52,14 @@ TEST(Scan, ConnectedNeedsTheWholeNameWithItsLineEnd) {
   EXPECT_EQ(r.items[1], "Rede2, conectado, segura, sinal 60%");
 }
 
+TEST(Scan, ControlBytesInANameAreShownAndSaidAsQuestionMarks) {
+  std::string networks = Header(1) + Network(1, "Casa\x1B" "Azul\x08\x7F\x07", "WPA2-Personal", "CCMP", "50%");
+  ScanResult r = ParseNetworks(Interfaces("Casa\x1B" "Azul\x08\x7F\x07"), networks);
+  ASSERT_EQ(r.items.size(), 1u);
+  EXPECT_EQ(r.items[0], "Casa?Azul???, conectado, segura, sinal 50%");
+  EXPECT_EQ(r.rawNames[0], "Casa\x1B" "Azul\x08\x7F\x07\r\n") << "the network itself keeps its bytes";
+}
+
 TEST(Scan, SecurityBelongsToEachNetworkOwnStretch) {
   std::string networks = Header(2) + Network(1, "Aberta1", "Aberta", "Nenhuma", "70%") +
                          Network(2, "Fechada", "WPA2-Personal", "CCMP", "20%");

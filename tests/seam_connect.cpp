@@ -2,11 +2,14 @@
 // the search path; the console and speech are doubles that record calls.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <deque>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,9 @@
 #include "app/networks.h"
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
 #include "speech/speak.h"
 #include "speech/sounds.h"
 #include "speech/speech.h"
@@ -27,6 +33,7 @@ std::deque<std::string> gLines;
 std::string gInterfaces, gSoundDir;
 std::vector<std::string> gOpenNetworks, gEnterpriseNetworks;
 struct ScriptRanOut {};
+bool gSignalAfterLine = false;  // SIGTERM comes once the key is typed
 void Record(const std::string& c) { gCalls.push_back(c); }
 }  // namespace
 
@@ -36,8 +43,9 @@ void FlushOutput() {}
 void HideText() { Record("HideText"); }
 void RestoreColours() { Record("RestoreColours"); }
 // A line of the script; "\x00N" in it is the key without a character N,
-// handed to the line's key handler with what was typed before it.
-std::string ReadLine(LineKeyHandler onKey) {
+// handed to the line's key handler with what was typed before it; a line of
+// "\x1B" stands for ESC, which ends the line with nothing.
+std::optional<std::string> ReadLineOrEscape(LineKeyHandler onKey) {
   if (gLines.empty()) throw ScriptRanOut();
   std::string script = gLines.front(), l;
   gLines.pop_front();
@@ -50,6 +58,8 @@ std::string ReadLine(LineKeyHandler onKey) {
     }
   }
   Record("ReadLine:" + l);
+  if (gSignalAfterLine) raise(SIGTERM);
+  if (l == "\x1B") return std::nullopt;
   return l;
 }
 void Spell(std::string_view text) { Record("Spell:" + std::string(text)); }
@@ -68,10 +78,15 @@ std::string NetworkName(std::string_view raw) {
 }
 void Speak(std::string_view text) { Record("Speak:" + std::string(text)); }
 void SpeakWrite(std::string_view text) { Record("SpeakWrite:" + std::string(text)); }
-void SpeakWriteLn(std::string_view text) { Record("SpeakWriteLn:" + std::string(text)); }
+void SpeakWriteLn(std::string_view text, TextKind) { Record("SpeakWriteLn:" + std::string(text)); }
 void PlayNamedSound(std::string_view name) { Record("Play:" + std::string(name)); }
+// The rest of the output module's needs.
+bool SoundExists(std::string_view) { return false; }
+void SpeakLetter(unsigned char c) { Record(std::string("SpeakLetter:") + static_cast<char>(c)); }
+void WriteText(const char* bytes, int count) { Record("WriteText:" + std::string(bytes, size_t(count))); }
+unsigned char CurrentAttribute() { return 0x0F; }
 void PlayImageAndWait(const uint8_t*) { Record("Tone"); }
-void MakeWavHeader(uint8_t*, int, int, int, int) {}
+std::vector<uint8_t> FadingTone(int, int, int) { return std::vector<uint8_t>(44); }
 void PumpMessages() {}
 bool KeyWaiting() { return false; }
 unsigned char TakeKey() { return 0; }
@@ -109,7 +124,7 @@ class Connect : public ::testing::Test {
     gLines.clear();
     gOpenNetworks.clear();
     gEnterpriseNetworks.clear();
-    ResetConnect();
+    ResetConnectState();
     std::string netsh = bin_.Write("netsh", kFakeNetsh);
     chmod(netsh.c_str(), 0755);
     mkdir((sound_.path() + "/som").c_str(), 0755);
@@ -275,6 +290,61 @@ TEST_F(Connect, F2SpellsTheKeyTypedSoFar) {
   EXPECT_EQ(Find("SpeakWriteLn:Ab1"), std::string::npos);
 }
 
+TEST_F(Connect, EscapeAtTheKeyPromptCancelsAtOnce) {
+  gLines = {"12345", "\x1B"};
+  ConnectNetwork("Nova\r\n");
+  ExpectInOrder({"Play:ZLCHSFIO", "ReadLine:12345", "Play:ZLCHINV", "HideText", "ReadLine:\x1B", "RestoreColours",
+                 "Write:Cancelado", "Play:ZLDESIST"});
+  // Not called too short on the way out.
+  EXPECT_EQ(Find("Play:ZLCHINV", Find("ReadLine:\x1B")), std::string::npos);
+  EXPECT_EQ(Args(), "wlan\nshow\nprofiles\n\n");
+}
+
+TEST_F(Connect, NoKeyIsWrittenOnceAnEndSignalCame) {
+  pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    setenv("ZELNAR_TIME_SCALE", "1", 1);  // the wait before the profile as it really is
+    CatchEndSignals();
+    gSignalAfterLine = true;
+    gLines = {"abc123"};
+    int64_t start = NowMs();
+    ConnectNetwork("CasaAzul2\r\n");
+    // Nothing waited for the 2 s before the profile: the user wants out now.
+    std::_Exit(NowMs() - start < 1500 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(program, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_FALSE(FileExists(sound_.path() + "/som/zelnar.xml"));
+  EXPECT_FALSE(FileExists(state_.path() + "/zelnar/zelnar.xml"));
+  EXPECT_EQ(Args(), "wlan\nshow\nprofiles\n\n");
+}
+
+TEST_F(Connect, AFailedConnectSaysOnlyTheStartOfALongAnswer) {
+  bin_.Write("profiles", "    Perfil de Todos os Usu\xE1rios : Nova\r\n");
+  bin_.Write("connect", "\r\nFalha um\r\nFalha dois\r\n\r\nFalha tr\xEAs\r\nFalha quatro\r\n");
+  ConnectNetwork("Nova\r\n");
+  EXPECT_NE(Find("SpeakWriteLn:Falha um\r\nFalha dois\r\nFalha tr\xEAs...\r\n"), std::string::npos);
+  gCalls.clear();
+  bin_.Write("connect", std::string(400, 'x') + "\r\n");
+  ConnectNetwork("Nova\r\n");
+  EXPECT_NE(Find("SpeakWriteLn:" + std::string(300, 'x') + "...\r\n"), std::string::npos);
+}
+
+TEST_F(Connect, ControlBytesInANameAreQuestionMarksOnScreenAndInTheProfile) {
+  const std::string name = "Casa\x1B" "Azul\x08\x07";
+  gLines = {"abc123"};
+  ConnectNetwork(name + "\r\n");
+  EXPECT_NE(Find("SpeakWriteLn:Casa?Azul??\r\n"), std::string::npos);
+  // The profile is known by that printable name; its hex keeps every byte.
+  std::string profile = ReadFileBytes(bin_.path() + "/added.xml");
+  EXPECT_NE(profile.find("        <name>Casa?Azul??\r\n</name>\r\n"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("<hex>43617361" "1B" "417A756C" "0807</hex>"), std::string::npos) << profile;
+  for (unsigned char c : profile) EXPECT_TRUE(c >= 0x20 || c == '\r' || c == '\n') << int(c);
+  EXPECT_NE(Args().find("wlan\nconnect\nname=Casa?Azul??\n\n"), std::string::npos) << Args();
+}
+
 TEST_F(Connect, EveryKeyOfOneToFiveCharactersIsRefused) {
   gLines = {"1", "12", "123", "1234", "12345", "\xE7\xE3o\xE9!", ""};
   ConnectNetwork("Nova\r\n");
@@ -327,7 +397,8 @@ TEST_F(Connect, ProfileFallsBackToAPrivateFolderThenReportsFailure) {
   gLines = {"segredo1"};
   ScopedEnv noState("XDG_STATE_HOME", "/proc/zelnar-cannot-be-here");
   ConnectNetwork("Outra\r\n");
-  ExpectInOrder({"Play:ZLAGUARD", "Write:Erro na opera\xE7\xE3o, c\xF3" "digo: ", "Play:ZLERRO"});
+  ExpectInOrder({"Play:ZLAGUARD", "Write:Erro na opera\xE7\xE3o, c\xF3" "digo: ", "Play:ZLERRO",
+                 "SpeakWriteLn:n\xE3o foi poss\xEDvel gravar o perfil da rede: a pasta n\xE3o existe"});
   EXPECT_EQ(Find("Play:ZLSOLCON"), std::string::npos) << "nothing is connected without a profile";
 }
 

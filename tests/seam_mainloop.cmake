@@ -2,6 +2,7 @@
 set(SEAM_MODULES
   ${CMAKE_SOURCE_DIR}/app/zelnar.cpp
   ${CMAKE_SOURCE_DIR}/app/messages.cpp
+  ${CMAKE_SOURCE_DIR}/speech/output.cpp
   ${CMAKE_SOURCE_DIR}/app/settings.cpp
   ${CMAKE_SOURCE_DIR}/platform/paths.cpp
   ${CMAKE_SOURCE_DIR}/platform/profile.cpp

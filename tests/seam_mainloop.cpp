@@ -30,6 +30,7 @@ std::deque<unsigned char> gKeys;
 std::vector<std::string> gNetworks;
 std::string gSound;
 bool gUnavailable = false;
+int gShownColumns = 80, gShownRows = 25;
 
 struct ProgramEnded {};
 struct ScriptRanOut {};
@@ -72,11 +73,15 @@ void StartSpeech(int speed, std::string_view dir) {
   Record("StartSpeech:" + std::to_string(speed) + "," + std::string(dir));
 }
 void FinishSpeech() { Record("FinishSpeech"); }
+void ShownCells(int* columns, int* rows) {
+  *columns = gShownColumns;
+  *rows = gShownRows;
+}
 // The plain sleep is recorded, not slept: the pause of the end is seen in its place.
 void SleepMs(int64_t ms) { Record("SleepMs:" + std::to_string(ms)); }
 const std::string& SoundDirectory() { return gSound; }
 void Speak(std::string_view text) { Record("Speak:" + std::string(text)); }
-void SpeakWriteLn(std::string_view text) { Record("SpeakWriteLn:" + std::string(text)); }
+void SpeakWriteLn(std::string_view text, TextKind) { Record("SpeakWriteLn:" + std::string(text)); }
 unsigned char ReadKeySpoken() {
   if (gKeys.empty()) throw ScriptRanOut();
   unsigned char k = gKeys.front();
@@ -85,6 +90,12 @@ unsigned char ReadKeySpoken() {
   return k;
 }
 void PlayNamedSound(std::string_view name) { Record("PlayNamedSound:" + std::string(name)); }
+// The rest of the output module's needs.
+void Spell(std::string_view text) { Record("Spell:" + std::string(text)); }
+bool SoundExists(std::string_view) { return false; }
+void SpeakLetter(unsigned char c) { Record(std::string("SpeakLetter:") + static_cast<char>(c)); }
+void WriteText(const char* bytes, int count) { Record("WriteText:" + std::string(bytes, size_t(count))); }
+unsigned char CurrentAttribute() { return 0x0F; }
 
 namespace {
 
@@ -96,6 +107,8 @@ class MainCycle : public ::testing::Test {
     gKeys.clear();
     gNetworks.clear();
     gUnavailable = false;
+    gShownColumns = 80;
+    gShownRows = 25;
     mkdir((dir_.path() + "/windows").c_str(), 0755);
   }
   // Runs the program until it ends; true when it ended through DoneConsole.
@@ -146,6 +159,28 @@ TEST_F(MainCycle, StartUpOrderThenEndOnS) {
   EXPECT_EQ(std::vector<std::string>(gCalls.end() - static_cast<long>(end.size()), gCalls.end()), end);
 }
 
+TEST_F(MainCycle, ATerminalSmallerThanTheScreenIsSaidOnceAndTheProgramGoesOn) {
+  // A run of two passes in a terminal of that size; how often the sentence was said.
+  auto saidIn = [this](int columns, int rows) {
+    gCalls.clear();
+    gShownColumns = columns;
+    gShownRows = rows;
+    gMenuResults = {0, 0};
+    gKeys = {'n', 's'};
+    EXPECT_TRUE(RunProgram());
+    size_t said = 0;
+    for (const std::string& c : gCalls) said += c.find("A janela do terminal") != std::string::npos;
+    return said;
+  };
+  EXPECT_EQ(saidIn(79, 20), 1u);
+  ExpectInOrder({"ConsoleTitle:Zelnar",
+                 "SpeakWriteLn:A janela do terminal tem 79 colunas e 20 linhas; o Zelnar precisa de 80 por 25.",
+                 "PlayNamedSound:ZLINIC", "ScanNetworks", "ScanNetworks"});
+  EXPECT_EQ(saidIn(80, 25), 0u);
+  EXPECT_EQ(saidIn(80, 24), 1u);
+  EXPECT_EQ(Count("SpeakWriteLn:A janela do terminal tem 80 colunas e 24 linhas; o Zelnar precisa de 80 por 25."), 1u);
+}
+
 TEST_F(MainCycle, CapitalSEndsAndOtherKeysStartANewPass) {
   gMenuResults = {0, 0, 0};
   gKeys = {'n', 0xF3, 'S'};  // only a to z fold: an accented key is just another key
@@ -188,6 +223,26 @@ TEST_F(MainCycle, SoundDirectoryFromTheSettingsUsedAsItStands) {
   ASSERT_TRUE(RunProgram());
   EXPECT_EQ(gCalls[0], "StartSpeech:0,D:\\som\\");
   EXPECT_NE(Find("LoadPicture:D:\\som\\\\BRENIQ.BMP"), std::string::npos);  // doubled, never trimmed
+}
+
+std::vector<std::string> gWatched;
+void Watch(TextKind kind, std::string_view text, int) {
+  gWatched.push_back(std::to_string(static_cast<int>(kind)) + " " + std::string(text));
+}
+
+// The end question reaches a watcher as a question, the farewell as a message.
+TEST_F(MainCycle, TheWatcherSeesTheEndQuestionAsAQuestion) {
+  gWatched.clear();
+  SetTextWatcher(Watch);
+  gMenuResults = {0};
+  gKeys = {'s'};
+  ASSERT_TRUE(RunProgram());
+  SetTextWatcher(nullptr);
+  const auto kind = [](TextKind k) { return std::to_string(static_cast<int>(k)) + " "; };
+  EXPECT_EQ(gWatched, (std::vector<std::string>{kind(TextKind::kMessage) + "Zelnar - Gerenciador de redes Wi-Fi",
+                                                kind(TextKind::kMessage) + "Lista de redes dispon\xEDveis",
+                                                kind(TextKind::kQuestion) + "Confirma fim ? ",
+                                                kind(TextKind::kMessage) + "At\xE9 a pr\xF3xima pessoal!"}));
 }
 
 // The catalogue, through SayMessage.

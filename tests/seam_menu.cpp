@@ -10,6 +10,7 @@
 #include "console/keyboard.h"
 #include "console/menu.h"
 #include "speech/sounds.h"
+#include "speech/output.h"
 #include "speech/speak.h"
 
 namespace {
@@ -55,6 +56,11 @@ bool SoundExists(std::string_view name) {
   return false;
 }
 void PlayNamedSound(std::string_view name) { gHeard.push_back("sound " + std::string(name)); }
+// The rest of the output module's needs; the menu prints and types nothing through them.
+void WriteLn(std::string_view) {}
+void FlushOutput() {}
+void WriteText(const char*, int) {}
+void SpeakLetter(unsigned char c) { gHeard.push_back(std::string("letter ") + static_cast<char>(c)); }
 
 namespace {
 
@@ -153,6 +159,36 @@ TEST_F(MenuSpeech, OtherKeysMoveNothingButAnnounceAgain) {
   Keys({0, 59, '!', 13});  // F1, then a character that does not search
   EXPECT_EQ(RunMenu(), 1);
   EXPECT_EQ(gHeard, (Heard{"speak Um", "cut", "speak Um", "cut", "speak Um", "cut"}));
+}
+
+// What a braille display is given: each item reached, spelled items as such.
+std::vector<std::string> gWatched;
+void Watch(TextKind kind, std::string_view text, int cursor) {
+  gWatched.push_back(std::to_string(static_cast<int>(kind)) + " " + std::string(text) + " " + std::to_string(cursor));
+}
+
+TEST_F(MenuSpeech, TheWatcherSeesEveryItemReachedWithItsKind) {
+  gWatched.clear();
+  SetTextWatcher(Watch);
+  Open({"Um", "Dois"});
+  Keys({0, 80, 0, 77, 13});
+  EXPECT_EQ(RunMenu(), 2);
+  SetTextWatcher(nullptr);
+  const std::string item = std::to_string(static_cast<int>(TextKind::kMenuItem));
+  const std::string spelled = std::to_string(static_cast<int>(TextKind::kSpelled));
+  EXPECT_EQ(gWatched, (Heard{item + " Um 0", item + " Dois 0", spelled + " Dois 0"}));
+}
+
+TEST_F(MenuSpeech, ATypedLineHiddenOnTheScreenReachesTheWatcherAsBlanks) {
+  gWatched.clear();
+  SetTextWatcher(Watch);
+  EchoLine("ab", "b");
+  SetForeground(1);
+  SetBackground(1);
+  EchoLine("abc", "c");
+  SetTextWatcher(nullptr);
+  const std::string echo = std::to_string(static_cast<int>(TextKind::kEcho));
+  EXPECT_EQ(gWatched, (Heard{echo + " ab 2", echo + "     3"}));
 }
 
 TEST_F(MenuSpeech, ItemsAreReleasedAfterTheRun) {

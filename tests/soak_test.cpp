@@ -1,5 +1,5 @@
 // The program kept running: 500 passes of the main cycle (connect,
-// disconnect, ESC and "n") on the headless window, the simulated radio and
+// disconnect, ESC and "n", each result checked) on the headless window, the simulated radio and
 // null sound, waits scaled down (100 passes under AddressSanitizer). After a
 // warm-up nothing may grow: resident memory (within 1 MB), open files,
 // threads, child processes.
@@ -17,6 +17,7 @@
 #include "platform/window_headless.h"
 #include "tests/support/e2e.h"
 #include "tests/support/screen.h"
+#include "tests/watchdog/watchdog.h"
 
 namespace {
 const char* kRadio =
@@ -101,37 +102,60 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 TEST(Soak, PassesOfTheMainCycleGrowNothing) {
   if (!ProgramDriver::NetshAvailable()) GTEST_SKIP() << "build/netsh is not built";
+  SetTestTimeLimit(1100);
   ProgramDriver run(kRadio);
-  int passes = 0, listed = 0;
+  int passes = 0, listed = 0, connected = 0, disconnected = 0;
   Usage warm, last;
-  // The step of each wait for a key: in the menu (the end of a pass) the open
-  // network is chosen, which connects it, then again, which disconnects it,
-  // then ESC; at "Confirma fim ?" the answer is n. The keys follow what the
-  // screen shows, so a scan that found nothing in a slow moment cannot put
-  // the keys out of step.
+  // Each pass, at the waits for a key: in the menu the open network is
+  // chosen by its letter, which connects it; in the menu again it is chosen
+  // again, which disconnects it; in the menu again ESC, and at "Confirma fim ?"
+  // the answer n. Each result is checked in the list that follows it, scanned
+  // afresh from the radio: the network is, then is no longer, connected. The
+  // keys follow what the screen shows, so a slow moment cannot put them out of
+  // step.
+  enum class Next { kConnect, kDisconnect, kLeave } next = Next::kConnect;
+  auto choose = [] {
+    InjectText("b");
+    InjectKeyPress(kKeyEnter, 13);
+  };
   auto step = [&] {
     std::string screen = ScreenText();
     if (Contains(screen, "Confirma fim ?")) {
       InjectText("n");
       return;
     }
-    ++passes;
     if (Contains(screen, "Biblioteca")) ++listed;
-    if (passes == kWarmUpPasses) warm = Measure();
-    if (passes == kPasses) {
-      last = Measure();
-      ProgramDriver::Stop();
+    switch (next) {
+      case Next::kConnect:
+        ++passes;
+        if (passes == kWarmUpPasses) warm = Measure();
+        if (passes > kPasses) {
+          last = Measure();
+          ProgramDriver::Stop();
+        }
+        choose();
+        next = Next::kDisconnect;
+        break;
+      case Next::kDisconnect:
+        if (Contains(screen, "Biblioteca, conectado, sinal 40%")) ++connected;
+        else ADD_FAILURE() << "pass " << passes << ": no connection\n" << screen;
+        choose();
+        next = Next::kLeave;
+        break;
+      case Next::kLeave:
+        if (Contains(screen, "Biblioteca, sinal 40%")) ++disconnected;
+        else ADD_FAILURE() << "pass " << passes << ": not disconnected\n" << screen;
+        InjectKeyPress(kKeyEscape, 27);
+        next = Next::kConnect;
+        break;
     }
-    if (passes % 3 == 0) {
-      InjectKeyPress(kKeyEscape, 27);
-    } else {
-      InjectKeyPress(kKeyDown, -1);
-      InjectKeyPress(kKeyEnter, 13);
-    }
+    if (::testing::Test::HasFailure()) ProgramDriver::Stop();
   };
-  for (int i = 0; i < 2 * kPasses; ++i) run.Then(step, {});
+  for (int i = 0; i < 4 * kPasses + 1; ++i) run.Then(step, {});
   run.Run();
-  ASSERT_EQ(passes, kPasses);
+  ASSERT_EQ(passes, kPasses + 1);
+  EXPECT_EQ(connected, kPasses);
+  EXPECT_EQ(disconnected, kPasses);
   EXPECT_GT(listed, 0) << "no scan found the networks";
   EXPECT_EQ(last.files, warm.files);
   EXPECT_EQ(last.threads, warm.threads);

@@ -190,8 +190,12 @@ TEST_F(SoundsTest, TheBellSoundsThroughTheDevice) {
   ASSERT_EQ(WaveCapture().blocks.size(), 1u);
   const CapturedBlock& b = WaveCapture().blocks[0];
   EXPECT_EQ(b.format, (WaveFormat{11025, 8, 1}));
-  EXPECT_GT(b.bytes.size(), 1000u);
-  EXPECT_NE(*std::max_element(b.bytes.begin(), b.bytes.end()), 128);
+  // 880 Hz for 120 ms: high for six samples, then low, fading from 48.
+  ASSERT_EQ(b.bytes.size(), 1323u);
+  EXPECT_EQ(b.bytes[0], 176);
+  EXPECT_EQ(b.bytes[6], 175);
+  EXPECT_EQ(b.bytes[7], 81);
+  EXPECT_EQ(b.bytes[1322], 128);
 }
 
 TEST_F(SoundsTest, TheKeyboardTonesSoundThroughTheDevice) {

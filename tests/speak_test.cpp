@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "console/keyboard.h"
 #include "platform/waveout_capture.h"
@@ -28,11 +29,7 @@ class SpeakTest : public ::testing::Test {
     ResetTranslator();
     ResetPlayer();
     ResetSpeechModule();
-    // Every letter is a unit of its own, played as the segment "$X".
-    std::string rules;
-    for (char c = 'A'; c <= 'Z'; ++c) rules += std::string("(") + c + ")= x|\n";
-    install_.Rules(rules);
-    install_.Database({{"$X", std::string(kUnit, static_cast<char>(kTranslator))}});
+    install_.LettersAsOneSegment(kUnit, static_cast<char>(kTranslator));
     install_.Settings("[SINTETIZADOR]\r\nDIFONES3=T\r\nINTERPAL3=0\r\nPAUSAPONTO3=120\r\nPAUSAVIRG3=100\r\n"
                       "PAUSADOISPONTOS3=49\r\n");
     int value = 1;
@@ -44,7 +41,8 @@ class SpeakTest : public ::testing::Test {
                           "_oito", "_nove", "_dez", "_onze", "_doze", "_vinte", "_cem", "_cento", "_mil", "_e",
                           "_quatroc", "_cinquen"})
       sound(w);
-    for (int c : {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', ',', ':', '/', '=', '-', 'w', 'W', 'x', 's', 'c', 'g'})
+    for (int c : {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', ',', ':', ';', '/', '=', '-', 'w', 'W', 'x', 's',
+                  'c', 'g', 'v', 't', '_', 'A', 'C', 'E', 'F', 'G', 'P'})
       sound("_" + std::to_string(c));
     StartSpeech(0, install_.path());
     ClearWaveCaptureLog();
@@ -116,12 +114,52 @@ TEST_F(SpeakTest, MinusSignAndHyphenatedNumbers) {
 TEST_F(SpeakTest, HyphenBetweenWordsIsNotSaid) { EXPECT_EQ(Said("guarda-chuva"), "T6 T5"); }
 
 TEST_F(SpeakTest, HyphenBetweenALetterAndADigitIsNotAMinus) {
-  EXPECT_EQ(Said("Vivo-Fibra-3A7C"), "T4 T5 _tres T1 _sete _99");
-  EXPECT_EQ(Said("Casa-2G"), "T4 _dois _103");  // a lone consonant is spelled
-  EXPECT_EQ(Said("AP-5"), "T2 _cinco");
+  EXPECT_EQ(Said("Vivo-Fibra-3A7C"), "T4 T5 _tres _65 _sete _67");
+  EXPECT_EQ(Said("Casa-2G"), "T4 _dois _71");
+  EXPECT_EQ(Said("AP-5"), "_65 _80 _cinco");
   EXPECT_EQ(Said("a -3"), "T1 _MENOS _tres");   // after a blank
   EXPECT_EQ(Said("(-3)"), "_MENOS _tres");      // after "("
   EXPECT_EQ(Said("a:-3"), "T1 _58 _45 _tres");  // after another mark: the hyphen's sound
+}
+
+TEST_F(SpeakTest, ALetterBesideDigitsIsSpelledByItsSound) {
+  EXPECT_EQ(Said("GVT-9F3E"), "_103 _118 _116 _nove _70 _tres _69");
+  EXPECT_EQ(Said("Rede_A_2"), "T4 _95 _65 _95 _dois");
+  EXPECT_EQ(Said("e-mail 5"), "T1 T4 _cinco");  // a word before a hyphen stays a word
+}
+
+TEST_F(SpeakTest, WithPontuacaoNTheMarksThatPauseAreThePauseOnly) {
+  FinishSpeech();
+  install_.Settings("PONTUACAO=N\r\n[SINTETIZADOR]\r\nDIFONES3=T\r\nINTERPAL3=0\r\n");
+  StartSpeech(0, install_.path());
+  EXPECT_FALSE(SayMarks());
+  EXPECT_EQ(Said("a, e. i: o; 12,5 a.e"), "T1 T1 T1 T1 _doze _44 _cinco T1 _46 T1");
+  ClearWaveCaptureLog();
+  Spell(",.:;");
+  EXPECT_EQ(Heard(), "_44 _46 _58 _59");  // spelling names every mark
+  FinishSpeech();
+  install_.Settings("PONTUACAO=S\r\n[SINTETIZADOR]\r\nDIFONES3=T\r\nINTERPAL3=0\r\n");
+  StartSpeech(0, install_.path());
+  EXPECT_EQ(Said("a, e."), "T1 _44 T1 _46");
+}
+
+TEST_F(SpeakTest, AboveTheNaturalSpeedRecordedWordsAndMarksAreTimeScaled) {
+  // Sounds of 0.36 s: "54%" is three number words in one image, then the mark.
+  for (const char* name : {"_cinquen", "_e", "_quatro", "_37"}) install_.Letter(name, std::string(4000, 'x'));
+  auto lengths = [&](int speed) {
+    FinishSpeech();
+    StartSpeech(speed, install_.path());
+    ClearWaveCaptureLog();
+    Speak("54%");
+    std::vector<size_t> out;
+    for (const CapturedBlock& b : WaveCapture().blocks) out.push_back(b.bytes.size());
+    return out;
+  };
+  install_.Settings("[SINTETIZADOR]\r\nDIFONES3=T\r\nDIFONES4=T\r\nDIFONES5=T\r\n");
+  EXPECT_EQ(lengths(3), (std::vector<size_t>{12000, 4000}));
+  EXPECT_EQ(lengths(4), (std::vector<size_t>{9231, 3077}));  // 1.3 times as fast
+  EXPECT_EQ(lengths(5), (std::vector<size_t>{7101, 2367}));  // 1.69 times
+  EXPECT_EQ(Said("aaaaaaaaaa"), "T10");  // the translator's own segments are not scaled again
 }
 
 TEST_F(SpeakTest, CharactersAndNumberWordsComeFromTheTranslatorsLettersDirectory) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -186,42 +188,41 @@ TEST_F(SpeechStart, SettingReaders) {
   EXPECT_FALSE(SettingYes(""));
 }
 
+std::string gHeard;
+
+// At the end of the program: what sounded is saved.
+void SaveSound(int code) {
+  std::FILE* f = std::fopen(gHeard.c_str(), "wb");
+  for (const CapturedBlock& b : WaveCapture().blocks) std::fwrite(b.bytes.data(), 1, b.bytes.size(), f);
+  std::fclose(f);
+  std::_Exit(code);
+}
+
 TEST_F(SpeechStart, TranslatorFailureIsReportedHeardAndEndsWithItsCode) {
   TempDir out;
-  std::string report = out.path() + "/screen.txt", heard = out.path() + "/heard.raw";
+  gHeard = out.path() + "/heard.raw";
   install_.Settings("[TRADUTOR]\r\ndirLetras=" + install_.Letters() + "\r\nDIRDIFONES=" + install_.Diphones() +
                     "\r\n[SINTETIZADOR]\r\nDIFONES3=VOZ1\r\n");
   install_.Database({{"$A", "a"}}, "VOZ1");
   std::remove((install_.Diphones() + "/regras.rgr").c_str());
+  // Nobody sees the headless window: no Enter is waited for, the two lines
+  // go to standard error as well.
   EXPECT_EXIT(
       {
+        alarm(10);  // a wait for Enter fails here instead of hanging
         UseHeadlessConsole();
-        // When the program waits for a key: the screen and what sounded are
-        // saved, then Enter.
-        SetHeadlessIdleHook([&] {
-          std::string text = ScreenText();
-          std::FILE* f = std::fopen(report.c_str(), "wb");
-          std::fwrite(text.data(), 1, text.size(), f);
-          std::fclose(f);
-          f = std::fopen(heard.c_str(), "wb");
-          for (const CapturedBlock& b : WaveCapture().blocks) std::fwrite(b.bytes.data(), 1, b.bytes.size(), f);
-          std::fclose(f);
-          InjectText("x\r");
-        });
+        SetConsoleExitAction(SaveSound);
         StartSpeech(0, "C:\\som");
         std::_Exit(3);  // never reached: the program ends inside
       },
-      ::testing::ExitedWithCode(2), "");
-  // The screen as it stood while the program waited for Enter.
-  std::string screen = ReadFileBytes(report);
-  EXPECT_EQ(screen.substr(0, screen.find('\n', screen.find("VOZ1"))),
-            "Erro de inicializa\xE7\xE3o: 2\nBanco de dados de voz: VOZ1");
+      ::testing::ExitedWithCode(2),
+      "^Zelnar: Erro de inicializa\xC3\xA7\xC3\xA3o: 2\nZelnar: Banco de dados de voz: VOZ1\n$");
   // The error tone: 1,378 Hz for 512 samples, ending on the centre line.
   const uint8_t cycle[8] = {128, 112, 96, 80, 64, 80, 96, 112};
   std::string tone;
   for (int i = 0; i < 512; ++i) tone += static_cast<char>(cycle[i % 8]);
   tone.back() = static_cast<char>(128);
-  EXPECT_EQ(ReadFileBytes(heard), tone);
+  EXPECT_EQ(ReadFileBytes(gHeard), tone);
 }
 
 TEST_F(SpeechStart, AnEmptyIndexIsAStartFailure) {
@@ -231,8 +232,11 @@ TEST_F(SpeechStart, AnEmptyIndexIsAStartFailure) {
   std::fclose(std::fopen((install_.Diphones() + "/VOZ1.IND").c_str(), "wb"));
   EXPECT_EXIT(
       {
+        alarm(10);
         UseHeadlessConsole();
-        SetHeadlessIdleHook([] { InjectText("\r"); });
+        // Straight out: static objects of the parent's threads cannot be
+        // destroyed in this child.
+        SetConsoleExitAction([](int code) { std::_Exit(code); });
         StartSpeech(0, "C:\\som");
         std::_Exit(3);
       },

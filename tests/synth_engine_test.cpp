@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/messagebox.h"
+#include "platform/messages.h"
 #include "platform/waveout_capture.h"
 #include "speech/dispatch.h"
 #include "speech/wavout.h"
@@ -17,6 +18,7 @@
 #include "synth/mbrola.h"
 #include "tests/support/soundtest.h"
 #include "tests/support/testenv.h"
+#include "tests/support/tinyvoice.h"
 
 namespace {
 namespace m = synth::mbrola;
@@ -95,6 +97,8 @@ class SynthEngineTest : public ::testing::Test {
  protected:
   SynthEngineTest() { SetMessageBoxObserver(Quiet); }
   ~SynthEngineTest() override {
+    // Finish waits for the sound to end: a test that left it queued is not waited for.
+    synth::SynthStopPlayback();
     EngineFinish();
     SetMessageBoxObserver(nullptr);
   }
@@ -183,6 +187,19 @@ TEST_F(SynthEngineTest, AnMbrolaErrorResetsAndTheUtteranceGoesOn) {
   synth::SynthClose();
 }
 
+// A voice lacking "a-b", though the list of its pairs names it.
+TEST_F(SynthEngineTest, AVoiceLackingADiphoneStillSaysTheWholeUtterance) {
+  TempDir dir;
+  ASSERT_TRUE(synth::SynthStart(dir.Write("ab", TinyVoice(false)), dir.Write("ab.nrl", "(A)=a|\n(B)=b|\n"),
+                                dir.Write("ab.exc", ""), dir.Write("ab.abr", ""),
+                                dir.Write("ab.pro", "[DURA\xC7\xC3O]\na=100\nb=100\n[CHAVES]\n[PROS\xD3" "DIA]\n"),
+                                dir.Write("ab.dfn", "_-a\na-_\n_-b\nb-_\na-a\nb-a\n_-_\na-b\n")));
+  synth::SynthSetFactors(1.0, 1.0);
+  EXPECT_TRUE(synth::SynthSpeak("ab"));
+  EXPECT_EQ(Samples().size(), 6400u);  // the opening pause, a, b and the closing pause, 100 ms each
+  synth::SynthClose();
+}
+
 TEST_F(SynthEngineTest, SpeedAndPitchGiveTheFactors) {
   ASSERT_TRUE(EngineStart(1, 10, -11, "", 3));
   EXPECT_NEAR(synth::SynthRateFactor(), 0.8 - 10 / 15.0, 1e-12);
@@ -194,6 +211,9 @@ TEST_F(SynthEngineTest, SpeedAndPitchGiveTheFactors) {
   ASSERT_TRUE(EngineStart(1, 0, 0, "", 3));
   EXPECT_EQ(synth::SynthRateFactor(), 0.8);
   EXPECT_EQ(synth::SynthPitchFactor(), 1.0);
+  EngineFinish();
+  ASSERT_TRUE(EngineStart(1, 0, 5, "", 3));
+  EXPECT_EQ(synth::SynthPitchFactor(), 16 / 11.0);  // each step a eleventh
   EngineFinish();
   // Beyond 10 the phonemes would vanish, then have negative lengths.
   ASSERT_TRUE(EngineStart(1, 40, 0, "", 3));
@@ -220,6 +240,21 @@ TEST_F(SynthEngineTest, QuestionsRiseAndStatementsFall) {
   auto [statementEnd, statementMedian] = EndAndMedian(Samples());
   EXPECT_GT(questionEnd, questionMedian * 1.15) << questionEnd << " " << questionMedian;
   EXPECT_LT(statementEnd, statementMedian * 0.9) << statementEnd << " " << statementMedian;
+}
+
+// The wait for the speech's end sleeps until a message comes: every answer
+// that the speech goes on brings one. (Blocks that never complete post
+// nothing, so the message in the queue is the engine's.)
+TEST_F(SynthEngineTest, EveryBusyAnswerPostsAWakeUp) {
+  ASSERT_TRUE(EngineStart(1, 0, 0, "", 3));
+  SetCaptureAutoComplete(false);
+  EngineSpeak("Uma frase curta.");
+  for (bool queuedOnly : {false, true}) {
+    DispatchMessages();
+    ASSERT_FALSE(WindowMessagesPending());
+    ASSERT_TRUE(EngineBusy(queuedOnly));
+    EXPECT_TRUE(WindowMessagesPending()) << queuedOnly;
+  }
 }
 
 TEST_F(SynthEngineTest, AKeyCutsTheSpeech) {

@@ -107,6 +107,13 @@ TEST_F(SynthProsody, DurationsWithTheRateAndTheStress) {
             (Lines{";casa", "a 80 50 230", "a 116 80 230", "a 116 50 230", ""}));
 }
 
+// The end point goes on the word's last phoneme, not on every one after the stress.
+TEST_F(SynthProsody, PhonemesAfterTheStressGetNoPointUntilTheWordsEnd) {
+  ASSERT_TRUE(LoadWith(""));
+  EXPECT_EQ(synth::Prosody({";519|casas", "a", ">a", "a", "a", ""}, 1.0, 1.0),
+            (Lines{";casas", "a 100 50 230", "a 145 80 23", "a 145", "a 145 50 207", ""}));
+}
+
 TEST_F(SynthProsody, LongWordsShortenBeforeTheirStress) {
   ASSERT_TRUE(LoadWith(""));
   EXPECT_EQ(synth::Prosody({";555|abcdefghi", "a", ">a", ""}, 1.0, 1.0), (Lines{";abcdefghi", "a 90 50 230", "a 145 80 230", ""}));
@@ -142,6 +149,9 @@ TEST_F(SynthProsody, MissingDiphonesGetATransition) {
   ASSERT_TRUE(synth::LoadDiphones(dir.Write("d.dfn", "; list\n_-_\n_-a\n*x\n a-Y  30\n!y\nr2-_\n_-r2\n")));
   EXPECT_TRUE(synth::HasDiphone("A-y"));
   EXPECT_EQ(synth::Prosody({"a", "b", "_"}, 1.0, 1.0), (Lines{"a 100 50 230", "y 50", "b 100", "_ 50", "_ 100"}));
+  EXPECT_EQ(synth::Prosody({"r2", "b"}, 1.0, 1.0), (Lines{"r2 100 50 230", "_ 50", "b 100"}));
+  // After r2 the pause comes first, even where r2-y is there too.
+  ASSERT_TRUE(synth::LoadDiphones(dir.Write("d.dfn", "_-r2\nr2-_\nr2-y\n")));
   EXPECT_EQ(synth::Prosody({"r2", "b"}, 1.0, 1.0), (Lines{"r2 100 50 230", "_ 50", "b 100"}));
 }
 

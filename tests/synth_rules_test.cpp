@@ -45,12 +45,15 @@ TEST_F(SynthRules, StressPositions) {
   EXPECT_EQ(synth::StressPosition("QUASE"), 3);
   EXPECT_EQ(synth::StressPosition("CAF\xC9S"), 4);
   EXPECT_EQ(synth::StressPosition("PSST"), 0);
+  EXPECT_EQ(synth::StressPosition("voc\xEA"), 4);
+  EXPECT_EQ(synth::StressPosition("BATOM"), 4);
 }
 
 TEST_F(SynthRules, UnstressedWords) {
   EXPECT_TRUE(synth::IsUnstressedWord("DE"));
   EXPECT_TRUE(synth::IsUnstressedWord("POR"));
   EXPECT_TRUE(synth::IsUnstressedWord("N\xC3O"));
+  for (const char* w : {"DAS", "DOS", "COM", "SIM"}) EXPECT_TRUE(synth::IsUnstressedWord(w)) << w;
   EXPECT_FALSE(synth::IsUnstressedWord("SOL"));
 }
 
@@ -76,6 +79,12 @@ TEST_F(SynthRules, AFinalRJoinsTheVowelOfTheNextWord) {
   EXPECT_EQ(out, (Lines{";555|mar", "m", ">a", "r", "", ";555|azul", "a", "z", ">u", "l", "", ";555|mar", "m", ">a",
                         "r2", "", ";555|do", "d", "o", "", ";555|mas", "m", ">a", "s2", "", ";555|ama", ">a", "m", "a",
                         "", "__"}));
+}
+
+TEST_F(SynthRules, AFinalSJoinsTheVowelOfTheNextWordAsZ) {
+  Lines out = synth::LetterToSound({"555|mas", "555|azul", "555|mas", "555|do"});
+  EXPECT_EQ(out, (Lines{";555|mas", "m", ">a", "z", "", ";555|azul", "a", "z", ">u", "l", "", ";555|mas", "m", ">a",
+                        "s2", "", ";555|do", "d", "o", "", "__"}));
 }
 
 TEST_F(SynthRules, ExceptionsComeBeforeTheRules) {

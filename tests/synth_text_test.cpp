@@ -42,6 +42,7 @@ TEST_F(SynthText, LeadingZerosAndLongNumbers) {
 TEST_F(SynthText, Cardinals) {
   EXPECT_EQ(synth::Cardinal(21), "vinte e um");
   EXPECT_EQ(synth::Cardinal(110), "cento e dez");
+  EXPECT_EQ(synth::Cardinal(101), "cento e um");
   EXPECT_EQ(synth::Cardinal(100), "cem");
   EXPECT_EQ(synth::Cardinal(1001), "mil e um");
   EXPECT_EQ(synth::Cardinal(1100), "mil e cem");
@@ -57,6 +58,9 @@ TEST_F(SynthText, Ordinals) {
   EXPECT_EQ(synth::Normalise("2\xAA"), "segunda ");
   EXPECT_EQ(synth::Normalise("3as."), "terceiras ");
   EXPECT_EQ(synth::Normalise("2500\xBA"), "dois mil e quinhentos ");
+  // From 2000 on an ordinal is read as the cardinal; 1999 is the last ordinal.
+  EXPECT_EQ(synth::Normalise("2000\xBA"), "dois mil  ");
+  EXPECT_EQ(synth::Normalise("1999\xBA"), "mil\xE9simo nongent\xE9simo nonag\xE9simo nono ");
   EXPECT_EQ(synth::Ordinal('m', 21), "vig\xE9simo primeiro");
   EXPECT_EQ(synth::Ordinal('m', 1121), "mil\xE9simo cent\xE9simo vig\xE9simo primeiro");
 }
@@ -84,6 +88,8 @@ TEST_F(SynthText, SymbolNames) {
   EXPECT_EQ(synth::SymbolName(0xF7), "vezes");
   EXPECT_EQ(synth::SymbolName(0xFD), "");
   EXPECT_EQ(synth::SymbolName(0xDD), "");
+  EXPECT_EQ(synth::SymbolName(0xA1), "exclama\xE7\xE3o reversa");  // the first and last of the upper names
+  EXPECT_EQ(synth::SymbolName(0xFC), "U com trema");
   EXPECT_EQ(synth::SymbolName(127), "");
   EXPECT_EQ(synth::SymbolName(31), "");
 }

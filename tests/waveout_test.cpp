@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "console/console.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "speech/wavout.h"
@@ -129,6 +130,45 @@ TEST_F(Backends, WithoutATimeScaleTheWavFileKeepsTheFixedWaitsAsSilence) {
   EXPECT_NEAR(runs[0], 0.3, 0.02);
   EXPECT_NEAR(runs[1], 0.4, 0.02);  // both waits, though none was waited
   EXPECT_NEAR(runs[2], 0.2, 0.02);
+}
+
+TEST_F(Backends, TheWavFileHasNoStepWhereOneSoundIsHandedOverInPieces) {
+  // A steady 16 kHz tone handed over in two pieces that follow each other
+  // at once, as the synthesizer hands over its half seconds: in the file the
+  // join is as smooth as the tone everywhere else.
+  std::string path = dir.path() + "/joins.wav";
+  SetWaveBackend(&WavFileWaveBackend(path));
+  std::string tone = Sine(16000, 16, 1.0, 200);
+  const size_t half = 2 * 8000 + 2 * 37;  // not at a zero crossing
+  PlayPcmBlock(reinterpret_cast<const uint8_t*>(tone.data()), static_cast<int>(half), 16000, 1, 16);
+  PlayPcmBlock(reinterpret_cast<const uint8_t*>(tone.data() + half), static_cast<int>(tone.size() - half), 16000, 1, 16);
+  while (WavBusy()) WaitMessage();
+  FinishWavFile();
+  std::string f = ReadFileBytes(path);
+  auto at = [&](size_t i) { return static_cast<int16_t>(uint8_t(f[44 + 2 * i]) | (uint8_t(f[45 + 2 * i]) << 8)); };
+  const size_t n = (f.size() - 44) / 2, join = 8037 * 22050 / 16000;
+  ASSERT_NEAR(static_cast<double>(n), 22050, 50);
+  int atJoin = 0, elsewhere = 0;
+  for (size_t i = 200; i + 200 < n; ++i) {
+    int step = std::abs(at(i) - at(i - 1));
+    (i + 40 > join && i < join + 40 ? atJoin : elsewhere) = std::max(i + 40 > join && i < join + 40 ? atJoin : elsewhere, step);
+  }
+  EXPECT_GT(elsewhere, 0);
+  EXPECT_LE(atJoin, elsewhere);
+}
+
+TEST_F(Backends, WithoutATimeScaleABlockForTheFileIsDoneAsItIsWritten) {
+  // Nothing is handed to another thread to be waited for: the block's done
+  // message is posted before the write returns.
+  ScopedEnv noWaits("ZELNAR_TIME_SCALE", "0");
+  SetWaveBackend(&WavFileWaveBackend(dir.path() + "/at-once.wav"));
+  std::string tone = Sine(16000, 16, 0.5, 200);
+  PumpMessages();
+  ASSERT_EQ(PlayPcmBlock(reinterpret_cast<const uint8_t*>(tone.data()), static_cast<int>(tone.size()), 16000, 1, 16), 0);
+  EXPECT_TRUE(MessagesPending());
+  PumpMessages();
+  EXPECT_FALSE(WavBusy());
+  FinishWavFile();
 }
 
 TEST_F(Backends, NullBlocksComplete) {

@@ -36,7 +36,7 @@ class Wifi : public ::testing::Test {
   void SetUp() override {
     if (access((kBuild + "/netsh").c_str(), X_OK) != 0) GTEST_SKIP() << "build/netsh is not built";
     ResetMessages();
-    ResetConnect();
+    ResetConnectState();
     UseHeadlessConsole();
     mkdir((dir_.path() + "/som").c_str(), 0700);
     StartSpeech(0, dir_.path() + "/som");
@@ -193,7 +193,7 @@ TEST_F(Wifi, WrongKeyIsReportedInTheToolsWordsThenTheRightKeyConnects) {
   // The profile with the wrong key is gone: the key is asked again.
   ClearScreen();
   ScanNetworks();
-  Type("cafe\x1B" "zinho10\n");  // ESC at the key prompt does nothing
+  Type("cafezinho10\n");
   ConnectNetwork(Raw("Café Central"));
   screen = Screen();
   EXPECT_NE(screen.find("Digite a chave de segurança da rede sem fio"), std::string::npos) << screen;

@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "speech/sounds.h"
+#include "speech/wavout.h"
 #include "translator/files.h"
 
 namespace {
@@ -321,7 +322,11 @@ void FlushSpeechBuffer() {
   uint8_t* buffer = SpeechBuffer();
   if (gFill == kHeader || !buffer) return;
   MakeWavHeader(buffer, gFill - kHeader, kSampleRate, 1, 8);
+  // Each speed has its own recorded segments: they are not time-scaled again.
+  const double tempo = Tempo();
+  SetTempo(1.0);
   PlayImageAndWait(buffer);
+  SetTempo(tempo);
   gFill = kHeader;
 }
 

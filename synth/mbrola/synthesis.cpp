@@ -250,7 +250,12 @@ void Line(std::string line) {
   if (f.empty()) return;
   if (f[0] == "#") return Flush();
   std::string name = Canon(f[0]);
-  if (name.empty()) return SetError(MBR_ERR_PHONEME, "unknown phoneme " + f[0].substr(0, 16));
+  if (name.empty()) {
+    // Silence in its place keeps the utterance's length and timing.
+    SetError(MBR_ERR_PHONEME, "unknown phoneme " + f[0].substr(0, 16));
+    name = Canon("_");
+    if (name.empty()) return;
+  }
   double ms = 0;
   if (f.size() < 2 || !Number(f[1], ms) || ms < 0) return SetError(MBR_ERR_LINE, "no valid duration for " + f[0]);
   if (ms > kMaxMs) {

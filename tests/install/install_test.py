@@ -34,11 +34,14 @@ class Installed(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix='zelnar-install-')
         self.prefix = os.path.join(self.tmp, 'pr\u00e9 fix', 'zel nar')
-        # A profile a practice run left in the build's sound folder, key and all.
+        # A profile a practice run left in the build's sound folder, key and all:
+        # readable by its owner only, and gone again after the test.
         left = os.path.join(BUILD, 'drives', 'c', 'kelmar', 'som', 'zelnar', 'zelnar.xml')
         if not os.path.exists(left):
-            with open(left, 'w') as f:
+            fd = os.open(left, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+            with os.fdopen(fd, 'w') as f:
                 f.write('<keyMaterial>cafezinho10</keyMaterial>\n')
+            self.addCleanup(os.remove, left)
         subprocess.run(['cmake', '--install', BUILD, '--prefix', self.prefix], check=True,
                        stdout=subprocess.DEVNULL)
         self.tmux = ['tmux', '-L', 'zelnar-install-' + str(os.getpid())]
@@ -100,6 +103,8 @@ class Installed(unittest.TestCase):
         r = subprocess.run(['desktop-file-validate', desktop], capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         self.assertNotIn('error', r.stdout.lower())
+        # One main category: the program stands once in the desktop's menu.
+        self.assertNotIn('more than one main category', r.stdout)
         for page, heading in (('man/man1/zelnar.1.gz', 'NAME'), ('man/pt_BR/man1/zelnar.1.gz', 'NOME')):
             r = subprocess.run(['man', '--warnings', '-l', os.path.join(self.prefix, 'share', page)],
                                capture_output=True, text=True, env={'PATH': '/usr/bin:/bin', 'MANPAGER': 'cat',

@@ -1,17 +1,23 @@
 #include "tests/support/speechd_daemon.h"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/clock.h"
 
-PrivateSpeechd::PrivateSpeechd() {
+PrivateSpeechd::PrivateSpeechd(int logLevel) {
   dir_.Write("conf/speechd.conf",
-             "LogLevel 1\nLogDir \"" + dir_.path() + "/log\"\nAudioOutputMethod \"alsa\"\n"
+             "LogLevel " + std::to_string(logLevel) + "\nLogDir \"" + dir_.path() + "/log\"\nAudioOutputMethod \"alsa\"\n"
              "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\nDefaultModule espeak-ng\n"
              "DefaultLanguage \"pt-BR\"\n");
   dir_.Write("conf/modules/espeak-ng.conf", "");
@@ -36,13 +42,34 @@ PrivateSpeechd::PrivateSpeechd() {
 
 PrivateSpeechd::~PrivateSpeechd() { Kill(); }
 
+namespace {
+// The daemon's socket file is there from its bind, a moment before it
+// listens: a connect in between is refused, and a client would take the
+// daemon for absent. It is ready once a connect succeeds.
+bool Listening(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return ok;
+}
+}  // namespace
+
 bool PrivateSpeechd::Ready() {
   int64_t end = NowMs() + 20000;
-  while (access(socket_.c_str(), F_OK) != 0) {
+  while (!Listening(socket_)) {
     if (NowMs() > end || pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) == pid_) return false;
     SleepMs(50);
   }
   return true;
+}
+
+std::string PrivateSpeechd::Log() const {
+  std::ifstream in(dir_.path() + "/log/speech-dispatcher.log", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void PrivateSpeechd::Freeze() {

@@ -12,16 +12,19 @@
 
 class PrivateSpeechd {
  public:
-  PrivateSpeechd();
+  // logLevel 5 logs every command a client sends (see Log).
+  explicit PrivateSpeechd(int logLevel = 1);
   ~PrivateSpeechd();
   PrivateSpeechd(const PrivateSpeechd&) = delete;
   PrivateSpeechd& operator=(const PrivateSpeechd&) = delete;
-  // Waits at most 20 seconds for the daemon's socket, which it makes once its
-  // output module is up.
+  // Waits at most 20 seconds until the daemon takes connections on its
+  // socket, which it makes once its output module is up.
   bool Ready();
   void Kill();
   // Stops the daemon where it stands: it keeps its socket and answers nothing.
   void Freeze();
+  // The daemon's own log so far.
+  std::string Log() const;
 
  private:
   TempDir dir_;

@@ -7,6 +7,17 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace {
+// The tests never see a screen reader of the machine they run on (a tester's
+// own Orca or Speakup would turn FALA=AUTO away from Zelnar's own voices);
+// a test that wants one points these at its stand-ins.
+[[maybe_unused]] const bool kNoScreenReader = [] {
+  setenv("ZELNAR_PROC", "/nonexistent/zelnar-test-proc", 0);
+  setenv("ZELNAR_SPEAKUP", "/nonexistent/zelnar-test-speakup", 0);
+  return true;
+}();
+}  // namespace
+
 TempDir::TempDir() {
   char tmpl[] = "/tmp/zelnar-test-XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");

@@ -14,6 +14,13 @@ TranslatorInstall::TranslatorInstall() : windir_("WINDIR", "") {
 
 TranslatorInstall::~TranslatorInstall() = default;
 
+void TranslatorInstall::LettersAsOneSegment(size_t samples, char sample) {
+  std::string rules;
+  for (char c = 'A'; c <= 'Z'; ++c) rules += std::string("(") + c + ")= x|\n";
+  Rules(rules);
+  Database({{"$X", std::string(samples, sample)}});
+}
+
 void TranslatorInstall::Settings(const std::string& more) {
   dir_.Write("windows/TAVIRO.INI", "[TRADUTOR]\r\ndirLetras=" + Letters() + "\r\nDIRDIFONES=" + Diphones() + "\r\n" + more);
 }

@@ -15,6 +15,9 @@ class TranslatorInstall {
   // none, the index holds one record that no segment name finds.
   void Database(const std::map<std::string, std::string>& segments, const std::string& name = "T");
   void Rules(const std::string& rules, const std::string& exceptions = "");
+  // Every letter a unit of its own, played as the segment "$X": `samples`
+  // bytes of the value `sample`.
+  void LettersAsOneSegment(size_t samples, char sample);
   // letters/NAME.wav holding `samples` (8-bit mono 11,025 Hz).
   void Letter(const std::string& name, const std::string& samples);
   // The Windows directory's TAVIRO.INI: the directories and `more` lines.

@@ -1,5 +1,6 @@
 #include "tools/netsh/scenario.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -139,6 +140,9 @@ bool ParseScenario(const std::string& text, Scenario* out, std::string* error) {
         else return fail("esperava key=, user=, password= ou hidden");
       }
       if (n.name.find_first_of("\r\n") != std::string::npos) return fail("nome com fim de linha");
+      // As NetworkManager's are shown: a zero byte would end the whole answer
+      // where the program reads it, and every network after it with it.
+      std::replace(n.name.begin(), n.name.end(), '\0', '?');
       if (n.Enterprise() && (login.user.empty() || login.password.empty()))
         return fail("rede corporativa sem user= e password=");
       if (!n.Open() && !n.Enterprise() && key.empty()) return fail("rede segura sem key=");

@@ -26,8 +26,8 @@ namespace {
 constexpr const char* kDiphoneDir = "c/kelmar/som/difones";
 constexpr int kRate = 11025;
 // Words per minute of each speed's database, slowest first: with the cuts
-// and pauses of the default TAVIRO.INI, about 4, 5, 6, 7.5 and 9 syllables a
-// second, every phoneme kept (espeak-ng shortens its phonemes evenly).
+// and pauses of the default TAVIRO.INI, about 4.1, 5.2, 6.7, 8.5 and 11
+// syllables a second, every phoneme kept (espeak-ng shortens its phonemes evenly).
 constexpr int kSpeedRates[5] = {140, 165, 195, 245, 300};
 // espeak-ng's pitch setting for the monotone recording: a base of about
 // 115 Hz, the middle of a man's relaxed speaking voice (espeak-ng's own 89 Hz
