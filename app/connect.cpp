@@ -142,10 +142,13 @@ std::string WriteProfile(const std::string& text) {
 
 const std::string& ProfilePath() { return gProfilePath; }
 
-std::string ProfileText(std::string_view raw, std::string_view key, bool open) {
-  std::string_view shown = raw.size() >= 2 ? raw.substr(0, raw.size() - 2) : std::string_view();
+std::string ProfileText(const ProfileSettings& settings) {
+  const std::string raw = settings.name + "\r\n";
   // The profile is known by the printable name; its hex keeps every byte.
-  std::string name = Escape(PrintableRaw(raw));
+  const std::string name = Escape(PrintableRaw(raw));
+  const Security security = settings.security;
+  const bool open = security == Security::kOpen;
+  const bool enterprise = security == Security::kEnterprise;
   std::string t;
   auto line = [&t](std::string_view s) {
     t += s;
@@ -158,24 +161,72 @@ std::string ProfileText(std::string_view raw, std::string_view key, bool open) {
   line("        <name>" + name + "</name>");
   line("        <SSIDConfig>");
   line("                <SSID>");
-  line("                        <hex>" + Hex(shown) + "</hex>");
+  line("                        <hex>" + Hex(settings.name) + "</hex>");
   line("                        <name>" + name + "</name>");
   line("                </SSID>");
+  if (settings.hidden) line("                <nonBroadcast>true</nonBroadcast>");
   line("        </SSIDConfig>");
   line("        <connectionType>ESS</connectionType>");
   line("        <connectionMode>auto</connectionMode>");
   line("        <MSM>");
   line("                <security>");
   line("                        <authEncryption>");
-  line(open ? " <authentication>open</authentication>" : " <authentication>WPA2PSK</authentication>");
+  line(open                         ? " <authentication>open</authentication>"
+       : enterprise                 ? " <authentication>WPA2</authentication>"
+       : security == Security::kSae ? " <authentication>WPA3SAE</authentication>"
+                                    : " <authentication>WPA2PSK</authentication>");
   line(open ? " <encryption>none</encryption>" : " <encryption>AES</encryption>");
-  line("                                <useOneX>false</useOneX>");
+  line(enterprise ? "                                <useOneX>true</useOneX>"
+                  : "                                <useOneX>false</useOneX>");
   line("                        </authEncryption>");
-  if (!open) {
+  if (enterprise) {
+    // PEAP (25) with MSCHAPv2 (26) inside. The server's certificate is always
+    // checked: against the system's authorities (no root of our own named),
+    // for the realm's name, with no question that could let another through.
+    constexpr const char* kCommon = "http://www.microsoft.com/provisioning/EapCommon";
+    line("                        <OneX xmlns=\"http://www.microsoft.com/networking/OneX/v1\">");
+    line("                                <authMode>user</authMode>");
+    line("                                <EAPConfig>");
+    line("<EapHostConfig xmlns=\"http://www.microsoft.com/provisioning/EapHostConfig\">");
+    line("<EapMethod>");
+    line(std::string("<Type xmlns=\"") + kCommon + "\">25</Type>");
+    line(std::string("<VendorId xmlns=\"") + kCommon + "\">0</VendorId>");
+    line(std::string("<VendorType xmlns=\"") + kCommon + "\">0</VendorType>");
+    line(std::string("<AuthorId xmlns=\"") + kCommon + "\">0</AuthorId>");
+    line("</EapMethod>");
+    line("<Config xmlns=\"http://www.microsoft.com/provisioning/EapHostConfig\">");
+    line("<Eap xmlns=\"http://www.microsoft.com/provisioning/BaseEapConnectionPropertiesV1\">");
+    line("<Type>25</Type>");
+    line("<EapType xmlns=\"http://www.microsoft.com/provisioning/MsPeapConnectionPropertiesV1\">");
+    line("<ServerValidation>");
+    line("<DisableUserPromptForServerValidation>true</DisableUserPromptForServerValidation>");
+    line("<ServerNames>" + Escape(settings.realm) + "</ServerNames>");
+    line("</ServerValidation>");
+    line("<FastReconnect>true</FastReconnect>");
+    line("<InnerEapOptional>false</InnerEapOptional>");
+    line("<Eap xmlns=\"http://www.microsoft.com/provisioning/BaseEapConnectionPropertiesV1\">");
+    line("<Type>26</Type>");
+    line("<EapType xmlns=\"http://www.microsoft.com/provisioning/MsChapV2ConnectionPropertiesV1\">");
+    line("<UseWinLogonCredentials>false</UseWinLogonCredentials>");
+    line("</EapType>");
+    line("</Eap>");
+    line("<EnableQuarantineChecks>false</EnableQuarantineChecks>");
+    line("<RequireCryptoBinding>false</RequireCryptoBinding>");
+    line("<PeapExtensions>");
+    line("<PerformServerValidation xmlns=\"http://www.microsoft.com/provisioning/MsPeapConnectionPropertiesV2\">true</PerformServerValidation>");
+    line("<AcceptServerName xmlns=\"http://www.microsoft.com/provisioning/MsPeapConnectionPropertiesV2\">true</AcceptServerName>");
+    line("</PeapExtensions>");
+    line("</EapType>");
+    line("</Eap>");
+    line("</Config>");
+    line("</EapHostConfig>");
+    line("                                </EAPConfig>");
+    line("                        </OneX>");
+  } else if (!open) {
     line("                        <sharedKey>");
     line("<keyType>passPhrase</keyType>");
     line(" <protected>false</protected>");
-    line("<keyMaterial>" + Escape(key) + "</keyMaterial>");
+    line("<keyMaterial>" + Escape(settings.key) + "</keyMaterial>");
     line("                        </sharedKey>");
   }
   line("                </security>");
@@ -184,6 +235,50 @@ std::string ProfileText(std::string_view raw, std::string_view key, bool open) {
   line(" <enableRandomization>false</enableRandomization>");
   line("        </MacRandomization>");
   line("</WLANProfile>");
+  return t;
+}
+
+std::string ProfileText(std::string_view raw, std::string_view key, bool open) {
+  ProfileSettings settings;
+  settings.name = std::string(raw.size() >= 2 ? raw.substr(0, raw.size() - 2) : std::string_view());
+  settings.security = open ? Security::kOpen : Security::kKey;
+  settings.key = key;
+  return ProfileText(settings);
+}
+
+std::string EapUserDataText(std::string_view user, std::string_view password) {
+  std::string t;
+  auto line = [&t](std::string_view s) {
+    t += s;
+    t += "\r\n";
+  };
+  line("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+  line("<EapHostUserCredentials xmlns=\"http://www.microsoft.com/provisioning/EapHostUserCredentials\" "
+       "xmlns:eapCommon=\"http://www.microsoft.com/provisioning/EapCommon\" "
+       "xmlns:baseEap=\"http://www.microsoft.com/provisioning/BaseEapMethodUserCredentials\">");
+  line("<EapMethod>");
+  line("<eapCommon:Type>25</eapCommon:Type>");
+  line("<eapCommon:AuthorId>0</eapCommon:AuthorId>");
+  line("</EapMethod>");
+  line("<Credentials xmlns:eapUser=\"http://www.microsoft.com/provisioning/EapUserPropertiesV1\" "
+       "xmlns:MsPeap=\"http://www.microsoft.com/provisioning/MsPeapUserPropertiesV1\" "
+       "xmlns:MsChapV2=\"http://www.microsoft.com/provisioning/MsChapV2UserPropertiesV1\">");
+  line("<baseEap:Eap>");
+  line("<baseEap:Type>25</baseEap:Type>");
+  line("<MsPeap:EapType>");
+  line("<MsPeap:RoutingIdentity>" + Escape(user) + "</MsPeap:RoutingIdentity>");
+  line("<baseEap:Eap>");
+  line("<baseEap:Type>26</baseEap:Type>");
+  line("<MsChapV2:EapType>");
+  line("<MsChapV2:Username>" + Escape(user) + "</MsChapV2:Username>");
+  line("<MsChapV2:Password>" + Escape(password) + "</MsChapV2:Password>");
+  line("<MsChapV2:LogonDomain></MsChapV2:LogonDomain>");
+  line("</MsChapV2:EapType>");
+  line("</baseEap:Eap>");
+  line("</MsPeap:EapType>");
+  line("</baseEap:Eap>");
+  line("</Credentials>");
+  line("</EapHostUserCredentials>");
   return t;
 }
 
@@ -196,27 +291,84 @@ bool SpellTypedKey(unsigned char number, const std::string& line) {
   else Spell(line);
   return true;
 }
-}  // namespace
 
-bool AddProfile(std::string_view raw) {
-  // An open network has no key to ask for: one could never succeed.
-  bool open = IsOpenNetwork(raw);
+// A line typed at a prompt of the catalogue; hidden: not shown (a password),
+// F2 spells it as at the key prompt. The same line input as the key's: Enter
+// with nothing, or ESC, withdraws.
+std::string Ask(const char* code, bool hidden) {
+  SayMessage(code);
+  if (hidden) HideText();
+  std::string line = ReadLineOrEscape(hidden ? SpellTypedKey : nullptr).value_or("");
+  if (hidden) RestoreColours();
+  return line;
+}
+
+// The pre-shared key, at least 6 characters; empty when the user withdrew.
+std::string AskKey() {
+  SayMessage("ZLCHSFIO");
   std::string key;
-  if (!open) {
-    SayMessage("ZLCHSFIO");
-    for (;;) {
-      HideText();  // the key is not readable on the screen
-      std::optional<std::string> typed = ReadLineOrEscape(SpellTypedKey);
-      key = typed.value_or("");
-      if (!typed) break;  // ESC: the way out, not a key too short
-      if (key.size() < 6) {
-        RestoreColours();  // the refusal is read, the next try hidden again
-        SayMessage("ZLCHINV");
-      }
-      if (key.size() > 5 || key.empty()) break;
+  for (;;) {
+    HideText();  // the key is not readable on the screen
+    std::optional<std::string> typed = ReadLineOrEscape(SpellTypedKey);
+    key = typed.value_or("");
+    if (!typed) break;  // ESC: the way out, not a key too short
+    if (key.size() < 6) {
+      RestoreColours();  // the refusal is read, the next try hidden again
+      SayMessage("ZLCHINV");
     }
-    RestoreColours();
-    if (key.empty()) {
+    if (key.size() > 5 || key.empty()) break;
+  }
+  RestoreColours();
+  return key;
+}
+
+// The 802.1X user name, with the realm after its "@" that the server's
+// certificate must carry: without one the server could not be checked, so it
+// is asked again. Empty when the user withdrew.
+std::string AskUser() {
+  for (;;) {
+    std::string user = Ask("ZLUSUAR", false);
+    size_t at = user.rfind('@');
+    if (user.empty() || (at != std::string::npos && at + 1 < user.size())) return user;
+    SayMessage("ZLSEMREA");
+  }
+}
+
+// The name of a network that hides it; empty when the user withdrew. No
+// network name is longer than 32 bytes.
+std::string AskHiddenName() {
+  for (;;) {
+    std::string name = Ask("ZLNOCULT", false);
+    if (name.size() <= 32) return name;
+    SayMessage("ZLNOMLON");
+  }
+}
+
+// The 802.1X credentials file of the last profile, removed once its connect
+// has answered; empty when there is none.
+std::string gUserDataPath;
+
+// Asks what the network needs (a key, or a user and password), writes the
+// profile and hands it to netsh; false when the user withdrew or the profile
+// could not be written.
+bool AddProfile(std::string_view name, Security security, bool hidden) {
+  ProfileSettings settings;
+  settings.name = name;
+  settings.security = security;
+  settings.hidden = hidden;
+  std::string user, password;
+  if (security == Security::kEnterprise) {
+    user = AskUser();
+    if (!user.empty()) password = Ask("ZLSENHA", true);
+    if (password.empty()) {
+      SayMessage("ZLDESIST");
+      return false;
+    }
+    settings.realm = user.substr(user.rfind('@') + 1);
+  } else if (security != Security::kOpen) {
+    // An open network has no key to ask for: one could never succeed.
+    settings.key = AskKey();
+    if (settings.key.empty()) {
       SayMessage("ZLDESIST");
       return false;
     }
@@ -224,16 +376,24 @@ bool AddProfile(std::string_view raw) {
   SayMessage("ZLAGUARD");
   SleepMs(2000);
   if (EndingBySignal()) return false;  // the key is not written for a program that is ending
-  // The network's own name, with the line end the profile's layout expects.
-  std::string reason = WriteProfile(ProfileText(NetworkName(raw) + "\r\n", key, open));
+  std::string reason = WriteProfile(ProfileText(settings));
+  std::string command = "netsh wlan add profile filename=\"" + QuoteArgument(gProfilePath) + "\"";
+  if (reason.empty() && security == Security::kEnterprise) {
+    // The password goes in a file of the user's own beside the profile,
+    // never on a command line.
+    gUserDataPath = gProfilePath.substr(0, gProfilePath.rfind('/') + 1) + "zelnar-eap.xml";
+    reason = WritePrivate(gUserDataPath, EapUserDataText(user, password));
+    command += " eapuserdata=\"" + QuoteArgument(gUserDataPath) + "\"";
+  }
   if (!reason.empty()) {
     SayMessage("ZLERRO");
     SpeakWriteLn(L1("não foi possível gravar o perfil da rede: ") + reason, TextKind::kError);
     return false;
   }
-  StartCommand("netsh wlan add profile filename=\"" + QuoteArgument(gProfilePath) + "\"");
+  StartCommand(command);
   return true;
 }
+}  // namespace
 
 namespace {
 // How long an association may take before the connect is given up, and how
@@ -250,8 +410,8 @@ std::set<std::string> gRefusedKeys;
 // A profile added for a connection that then failed holds a key that did not
 // work: without it the next choice of the network asks the key again, instead
 // of trying the wrong one for ever.
-void ForgetProfile(std::string_view raw) {
-  RunQuery("netsh wlan delete profile name=\"" + QuoteArgument(PrintableName(NetworkName(raw))) + "\"");
+void ForgetProfile(const std::string& name) {
+  RunQuery("netsh wlan delete profile name=\"" + QuoteArgument(PrintableName(name)) + "\"");
 }
 
 // 660 Hz for 60 ms, quiet and fading: softer than any message.
@@ -287,33 +447,52 @@ bool AwaitAnswer() {
 }  // namespace
 
 void ConnectNetwork(std::string_view raw) {
-  std::string profiles = RunQuery("netsh wlan show profiles");
+  const Security security = NetworkSecurity(raw);
+  if (security == Security::kUnsupported) {
+    SayMessage("ZLNSUPOR");
+    return;
+  }
   // netsh knows the network by its own name: whole lines are compared with
-  // it, so "Nova" is not taken for "CasaNova".
+  // it, so "Nova" is not taken for "CasaNova". A network that hides its name
+  // is joined by the name the user gives.
   std::string name = NetworkName(raw);
+  const bool hidden = name.empty();
+  if (hidden) {
+    name = AskHiddenName();
+    if (name.empty()) {
+      SayMessage("ZLDESIST");
+      return;
+    }
+  }
+  std::string profiles = RunQuery("netsh wlan show profiles");
   const std::string profile = PrintableName(name);  // the name its profile has
   bool added = false;
   const bool listed = ProfileListed(profiles, profile);
   if (!listed || gRefusedKeys.count(name)) {
-    if (!AddProfile(raw)) return;
+    if (!AddProfile(name, security, hidden)) return;
     added = !listed;
   }
-  bool connected = ShowsConnected(InterfacesText(), name);
+  // The hidden entry is never the connected network: that one shows its name.
+  bool connected = !hidden && ShowsConnected(InterfacesText(), name);
   // name= keeps any name a name: never a keyword or an option of netsh.
   std::string command = connected ? std::string("netsh wlan ") + "disconnect"
                                   : "netsh wlan connect name=\"" + QuoteArgument(profile) + "\"";
   SayMessage(connected ? "ZLSOLDCO" : "ZLSOLCON");
-  SpeakWriteLn(PrintableRaw(raw), TextKind::kProgress);
+  SpeakWriteLn(hidden ? PrintableName(name) + "\r\n" : PrintableRaw(raw), TextKind::kProgress);
   StartCommand("cmd /c " + command);
   bool answered = AwaitAnswer();
   std::string result = ReadCommandOutput();
   EndCommand();
+  // The password has reached netsh (its profile was added before the connect).
+  if (!gUserDataPath.empty()) {
+    unlink(gUserDataPath.c_str());
+    gUserDataPath.clear();
+  }
   PlayNamedSound("ok");
   // netsh's word of success, looked for outside the network's name: a
   // failure about "Êxito Total" does not say it.
   std::string said = result;
-  if (!name.empty())
-    for (size_t at; (at = said.find(name)) != std::string::npos;) said.erase(at, name.size());
+  for (size_t at; (at = said.find(name)) != std::string::npos;) said.erase(at, name.size());
   const bool success = said.find("xito") != std::string::npos;
   // Success is what the interface shows afterwards, not what netsh said or
   // left unsaid.
@@ -329,12 +508,20 @@ void ConnectNetwork(std::string_view raw) {
   if (!failure.empty()) {
     SayMessage("ZLERRO");
     SpeakWriteLn(failure, TextKind::kError);
-    if (added) ForgetProfile(raw);
-    if (said.find(L1("a chave de segurança da rede não está correta")) != std::string::npos) gRefusedKeys.insert(name);
+    if (added) ForgetProfile(name);
+    // What the user typed was refused: the next choice asks it again.
+    for (const char* refusal : {"a chave de segurança da rede não está correta", "o usuário ou a senha não foram aceitos",
+                                "o certificado do servidor não foi aceito"})
+      if (said.find(L1(refusal)) != std::string::npos) gRefusedKeys.insert(name);
     return;
   }
   gRefusedKeys.erase(name);
   SayMessage(success ? (connected ? "ZLDESCON" : "ZLESTABE") : "ZLSUCESS");
+  if (connected) return;
+  // Connected is not yet online: a login page or a dead end is said at once.
+  Internet internet = CheckInternet(true);
+  if (internet == Internet::kPortal) SayMessage("ZLPORTAL");
+  if (internet == Internet::kNone || internet == Internet::kLimited) SayMessage("ZLSEMNET");
 }
 
 namespace {
@@ -418,4 +605,7 @@ bool SwitchRadioOn() {
   return true;
 }
 
-void ResetConnectState() { gRefusedKeys.clear(); }
+void ResetConnectState() {
+  gRefusedKeys.clear();
+  gUserDataPath.clear();
+}

@@ -14,7 +14,7 @@ constexpr int kMenuColumn = 5, kMenuRow = 10, kMenuWidth = 40, kMenuHeight = 10,
 
 std::vector<std::string> gList;
 std::vector<std::string> gNames;
-std::vector<bool> gOpen;
+std::vector<Security> gSecurity;
 std::vector<std::string> gItems;
 std::string gInterfaces;
 const char* gUnavailable = nullptr;
@@ -86,9 +86,9 @@ EmptyScan WhyEmpty(const std::string& interfaces, const std::string& networks) {
 
 // One pass over the lines: each label is looked for from where the previous
 // one was found, so the work grows with the text, not with its square.
-ScanResult ParseNetworks(const std::string& interfaces, const std::string& networks) {
+ScanResult ParseNetworks(const std::string& interfaces, const std::string& networks, Internet internet) {
   ScanResult r;
-  std::vector<std::string> signals;
+  std::vector<std::string> signals, auths, ciphers;
   std::vector<bool> hasSignal, ccmp;
   std::string next = Label(1);
   Lines lines{networks};
@@ -101,8 +101,9 @@ ScanResult ParseNetworks(const std::string& interfaces, const std::string& netwo
       std::string raw = std::string(at + 9 <= line.size() ? line.substr(at + 9) : std::string_view()) + "\r\n";
       r.rawNames.push_back(raw);
       r.names.emplace_back(LineValue(line));
-      r.open.push_back(false);
       signals.emplace_back();
+      auths.emplace_back();
+      ciphers.emplace_back();
       hasSignal.push_back(false);
       ccmp.push_back(false);
       next = Label(static_cast<int>(r.rawNames.size()) + 1);
@@ -111,11 +112,8 @@ ScanResult ParseNetworks(const std::string& interfaces, const std::string& netwo
     if (r.rawNames.empty()) continue;
     // The network's other lines: each field from its own line, never the name's.
     std::string_view label = LineLabel(line);
-    // A Portuguese Windows says "Abrir" (the verb) where other texts say "Aberta".
-    if (label == "Autentica\xE7\xE3o") {
-      std::string_view auth = TrimEnd(LineValue(line));
-      r.open.back() = auth == "Aberta" || auth == "Abrir";
-    }
+    if (label == "Autentica\xE7\xE3o") auths.back() = TrimEnd(LineValue(line));
+    if (label == "Criptografia") ciphers.back() = TrimEnd(LineValue(line));
     if (line.find("CCMP") != std::string_view::npos) ccmp.back() = true;
     if (label == "Sinal" && !hasSignal.back()) {
       size_t value = line.find("Sinal") + 20;  // the value's column
@@ -134,29 +132,70 @@ ScanResult ParseNetworks(const std::string& interfaces, const std::string& netwo
   std::unordered_set<std::string_view> connected(ssids.begin(), ssids.end());
   for (size_t i = 0; i < r.rawNames.size(); ++i) {
     const std::string& raw = r.rawNames[i];
-    std::string shown = PrintableName(raw.substr(0, raw.size() - 2));
+    r.security.push_back(SecurityOf(auths[i], ciphers[i]));
+    // A network that hides its name is said as such; its raw name stays empty.
+    std::string shown = r.names[i].empty() ? "Rede oculta" : PrintableName(raw.substr(0, raw.size() - 2));
     // The hidden network's empty name is never the connected one.
-    if (!r.names[i].empty() && connected.count(r.names[i])) shown += ", conectado";
-    if (ccmp[i]) shown += ", segura";
+    if (!r.names[i].empty() && connected.count(r.names[i])) {
+      shown += ", conectado";
+      if (internet == Internet::kPortal) shown += ", pede login";
+      if (internet == Internet::kNone || internet == Internet::kLimited) shown += ", sem internet";
+    }
+    if (r.security.back() == Security::kEnterprise) shown += ", corporativa";
+    else if (ccmp[i]) shown += ", segura";
     r.items.push_back(shown + ", sinal " + signals[i]);
   }
   return r;
+}
+
+Security SecurityOf(std::string_view auth, std::string_view cipher) {
+  // A Portuguese Windows says "Abrir" (the verb) where other texts say "Aberta".
+  if (auth == "Aberta" || auth == "Abrir") return cipher == "WEP" ? Security::kUnsupported : Security::kOpen;
+  if (auth.find("Enterprise") != std::string_view::npos) return Security::kEnterprise;
+  if (auth == "WPA3-Personal") return Security::kSae;
+  if (auth == "WPA2-Personal" || auth == "WPA-Personal") return Security::kKey;
+  return Security::kUnsupported;
+}
+
+Internet ParseConnectivity(std::string_view text) {
+  Lines lines{text};
+  std::string_view line;
+  while (lines.Next(&line)) {
+    if (LineLabel(line) != "Conectividade") continue;
+    std::string_view v = TrimEnd(LineValue(line));
+    if (v == "internet") return Internet::kFull;
+    if (v == "limitada") return Internet::kLimited;
+    if (v == "portal") return Internet::kPortal;
+    if (v == "nenhuma") return Internet::kNone;
+  }
+  return Internet::kUnknown;
+}
+
+// A check that takes longer than this is left unsaid: the list and the
+// connection's result do not wait for it.
+constexpr int kInternetCheckMs = 3000;
+
+Internet CheckInternet(bool check) {
+  std::string command = std::string("netsh wlan show connectivity") + (check ? " check=yes" : "");
+  return ParseConnectivity(RunQuery(command, nullptr, kInternetCheckMs));
 }
 
 namespace {
 void Scan(bool again) {
   gList.clear();
   gNames.clear();
-  gOpen.clear();
+  gSecurity.clear();
   gItems.clear();
   // The radio looks again first; its answer is only whether it could.
   if (again) RunQuery("netsh wlan scan");
-  gInterfaces = RunQuery("netsh wlan show interfaces");
-  // A netsh that did not answer once (a cut answer is none) is not waited
-  // for twice.
-  std::string networks = Blank(gInterfaces) ? "" : RunQuery("netsh wlan show networks mode=bssid");
-  ScanResult r = ParseNetworks(gInterfaces, networks);
-  gEmpty = r.rawNames.empty() ? WhyEmpty(gInterfaces, networks) : EmptyScan::kListed;
+  bool answered = false;
+  gInterfaces = RunQuery("netsh wlan show interfaces", &answered);
+  // A netsh that did not answer once is not waited for twice.
+  std::string networks = answered ? RunQuery("netsh wlan show networks mode=bssid", &answered) : "";
+  // Only a connected interface has anything to check.
+  Internet internet = SsidValues(gInterfaces).empty() ? Internet::kUnknown : CheckInternet(false);
+  ScanResult r = ParseNetworks(gInterfaces, networks, internet);
+  gEmpty = r.rawNames.empty() ? WhyEmpty(answered, gInterfaces, networks) : EmptyScan::kListed;
   // Without a wireless service there is nothing to choose from: the user is
   // told why, instead of being left in an empty menu.
   gUnavailable = gEmpty == EmptyScan::kUnavailable ? UnavailableMessage(networks + gInterfaces) : nullptr;
@@ -166,7 +205,7 @@ void Scan(bool again) {
   }
   gList = std::move(r.rawNames);
   gNames = std::move(r.names);
-  gOpen = std::move(r.open);
+  gSecurity = std::move(r.security);
   gItems = std::move(r.items);
   if (gEmpty == EmptyScan::kListed) ShowNetworkMenu();
 }
@@ -200,10 +239,10 @@ const std::vector<std::string>& NetworkList() { return gList; }
 bool WirelessUnavailable() { return gUnavailable != nullptr; }
 const std::string& InterfacesText() { return gInterfaces; }
 
-bool IsOpenNetwork(std::string_view rawName) {
+Security NetworkSecurity(std::string_view rawName) {
   for (size_t i = 0; i < gList.size(); ++i)
-    if (gList[i] == rawName) return gOpen[i];
-  return false;
+    if (gList[i] == rawName) return gSecurity[i];
+  return Security::kKey;
 }
 
 std::string NetworkName(std::string_view rawName) {

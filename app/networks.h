@@ -35,8 +35,21 @@ std::string InterfaceName();
 const std::vector<std::string>& NetworkList();
 // The whole output of "netsh wlan show interfaces" of the last scan.
 const std::string& InterfacesText();
-// Whether the last scan showed the network with open authentication.
-bool IsOpenNetwork(std::string_view rawName);
+// The kind of security a network asks for, from its authentication and
+// cipher lines: none, a key (WPA/WPA2-Personal), a key for SAE
+// (WPA3-Personal), a user and password (802.1X, WPA2/WPA3-Enterprise), or a
+// kind the program cannot join (WEP, shared key, anything unknown).
+enum class Security { kOpen, kKey, kSae, kEnterprise, kUnsupported };
+Security SecurityOf(std::string_view authentication, std::string_view cipher);
+// The security the last scan showed for the network; a raw name the scan did
+// not give asks for a key.
+Security NetworkSecurity(std::string_view rawName);
+
+// Whether the connection in use reaches the internet, as netsh's "show
+// connectivity" says within 3 s; unknown when it says nothing in time.
+// check: a new check (after a connect), else the last one's result (a list).
+enum class Internet { kUnknown, kFull, kLimited, kPortal, kNone };
+Internet CheckInternet(bool check);
 // The network's own name for a raw name of the last scan: from the tenth
 // network on the raw name begins with a blank of netsh's label layout, which
 // is not part of the name. A raw name the scan did not give loses its last
@@ -48,6 +61,10 @@ struct ScanResult {
   std::vector<std::string> items;
   std::vector<std::string> rawNames;
   std::vector<std::string> names;  // each network's own name, no CR LF
-  std::vector<bool> open;
+  std::vector<Security> security;
 };
-ScanResult ParseNetworks(const std::string& interfacesText, const std::string& networksText);
+// internet: what the connected network reaches, said in its item.
+ScanResult ParseNetworks(const std::string& interfacesText, const std::string& networksText,
+                         Internet internet = Internet::kUnknown);
+// The connectivity in the words of "netsh wlan show connectivity".
+Internet ParseConnectivity(std::string_view text);

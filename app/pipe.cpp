@@ -31,8 +31,6 @@ constexpr size_t kOutputCap = kCommandOutputCap;
 // How long a run that was never ended (the profile addition) may still take
 // before the next command starts; it is left running, not killed, after that.
 constexpr int kUnendedRunLimitMs = 5000;
-// How long a query may take to answer.
-constexpr int kQueryLimitMs = 5000;
 
 struct Run {
   pid_t pid = -1;
@@ -407,10 +405,12 @@ void EndCommand() {
   CloseRun(gRun);
 }
 
-std::string RunQuery(std::string_view commandLine) {
+std::string RunQuery(std::string_view commandLine, bool* answered, int limitMs) {
+  if (answered) *answered = false;
   if (!StartCommand(commandLine)) return "";
   // A cut answer is no answer: a list read as whole would lack networks.
-  bool whole = WaitCommand(kQueryLimitMs) && !EndingBySignal();
+  bool whole = WaitCommand(limitMs) && !EndingBySignal();
+  if (answered) *answered = whole;
   std::string text = ReadCommandOutput();
   EndCommand();
   return whole ? text : "";

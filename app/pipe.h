@@ -9,6 +9,8 @@
 // a child that writes more is ended there, and the program goes on with
 // what it read.
 constexpr size_t kCommandOutputCap = 1 << 20;
+// How long a query may take to answer, unless its caller says otherwise.
+constexpr int kQueryLimitMs = 5000;
 
 // Starts the command line; true when the child was created. Nothing starts
 // once an end signal has come. The running child's group is ended when the
@@ -28,12 +30,13 @@ std::string ReadCommandOutput();
 // Ends the child (and its process group) and closes the run. A fatal signal
 // to the program ends the running child's group as well.
 void EndCommand();
-// Runs a netsh query and waits until it has answered, at most 5 s (a busy
-// NetworkManager takes over a second; a list cut short would leave an empty
-// menu, ask again for a known key, or call a made connection a failure);
-// what it wrote, or nothing when it did not finish in that time (a cut
-// answer is never taken for a whole one).
-std::string RunQuery(std::string_view commandLine);
+// Runs a netsh query and waits until it has answered, at most limitMs (5 s:
+// a busy NetworkManager takes over a second; a list cut short would leave an
+// empty menu, ask again for a known key, or call a made connection a
+// failure); what it wrote, or nothing when it did not finish in that time (a
+// cut answer is never taken for a whole one). *answered, when given, tells
+// whether it ended in that time.
+std::string RunQuery(std::string_view commandLine, bool* answered = nullptr, int limitMs = kQueryLimitMs);
 // One non-blocking peek-and-read of at most 65,535 bytes, cut at a zero byte.
 std::string ReadPipe(int fd);
 

@@ -135,7 +135,7 @@ unsigned char TakeKey() {
 
 namespace {
 // Line input; ESC ends it too when escapeEnds (escaped is then set and the
-// line given back empty). A key without a character goes to onKey first.
+// line given back empty).
 std::string ReadInput(bool escapeEnds, bool* escaped, LineKeyHandler onKey) {
   // The standard input's buffer holds 128 bytes: the line and its CR LF.
   constexpr size_t kRoom = 128 - 2;
@@ -145,8 +145,7 @@ std::string ReadInput(bool escapeEnds, bool* escaped, LineKeyHandler onKey) {
     c = TakeKey();
     if (c == 0) {
       // A key without a character (an arrow, a function key) never enters
-      // the line: its number would be taken for a letter nobody sees. The
-      // caller may take it (F2 at the key prompt).
+      // the line: its number would be taken for a letter nobody sees.
       const unsigned char number = TakeKey();
       if (!onKey || !onKey(number, line)) PlayErrorTone();
     } else if (c == 27 && escapeEnds) {
@@ -171,7 +170,7 @@ std::string ReadInput(bool escapeEnds, bool* escaped, LineKeyHandler onKey) {
 }
 }  // namespace
 
-std::string ReadLine() { return ReadInput(false, nullptr, nullptr); }
+std::string ReadLine(LineKeyHandler onKey) { return ReadInput(false, nullptr, onKey); }
 
 std::optional<std::string> ReadLineOrEscape(LineKeyHandler onKey) {
   bool escaped = false;

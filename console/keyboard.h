@@ -9,12 +9,12 @@
 bool KeyWaiting();
 unsigned char TakeKey();
 // One line of input with echo (at most 126 characters), without its line end.
-// A key without a character is refused with the error tone.
-std::string ReadLine();
-// A key without a character handed to the line's caller first, with its key
-// number and the line so far; one it takes (true) is not refused.
+// A key without a character goes first to onKey, with its key number and the
+// line so far; one it takes (true) never enters the line, one it leaves (or
+// any, without onKey) is refused with the error tone.
 using LineKeyHandler = bool (*)(unsigned char number, const std::string& line);
-// The same as ReadLine, but ESC ends it too: nothing then.
+std::string ReadLine(LineKeyHandler onKey = nullptr);
+// The same, but ESC ends it too: nothing then.
 std::optional<std::string> ReadLineOrEscape(LineKeyHandler onKey = nullptr);
 void PlayTone(int frequency);
 void StopTone();

@@ -25,7 +25,7 @@ export ZELNAR_WIFI="sim:$src/tools/netsh/demo.scenario" ZELNAR_WIFI_STATE="$stat
 { "$build/netsh" wlan show interfaces; printf '%s' "$mark"; "$build/netsh" wlan show networks mode=bssid; } > "$out/scan/demo" || true
 "$build/netsh" wlan disconnect > /dev/null || true
 { "$build/netsh" wlan show interfaces; printf '%s' "$mark"; "$build/netsh" wlan show networks mode=bssid; } > "$out/scan/disconnected" || true
-{ cat "$src/tools/netsh/demo.scenario"; printf '%s' "$mark"; printf 'zelnar-wifi-state 1\nscenario @ID@\nconnected 436173614175756C\nprofile 436173614175756C 436173614175756C psk 3132333435363738\n'; } > "$out/netsh/demo"
+{ cat "$src/tools/netsh/demo.scenario"; printf '%s' "$mark"; printf 'zelnar-wifi-state 2\nscenario @ID@\nconnected 436173614175756C\nprofile 436173614175756C 436173614175756C secured 3132333435363738 - shown psk - - 0 0 nocheck -\n'; } > "$out/netsh/demo"
 rm -f "$state" "$state.lock"
 
 # Translator: the rules and exceptions with lines of the corpus.

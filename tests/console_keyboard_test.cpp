@@ -246,8 +246,7 @@ TEST_F(Keyboard, ReadLineHandsKeysWithoutACharacterToItsHandler) {
   InjectText("c");
   InjectKeyPress(kKeyUp, -1);
   InjectText("\r");
-  // A key the handler leaves is refused, as without one.
-  EXPECT_EQ(ReadLineOrEscape(TakeF2), std::optional<std::string>("abc"));
+  EXPECT_EQ(ReadLine(TakeF2), "abc");  // a key the handler leaves is refused, as without one
   EXPECT_EQ(gHandled, (std::vector<std::string>{"60:ab", "72:abc"}));
   EXPECT_EQ(ReadScreenCell(3, 1).ch, 'c');  // F2 put nothing on the screen
 }

@@ -91,7 +91,7 @@ TEST(NetshNm, NetworksGroupedBySsidBytesInLatin1) {
                          ap(1, "3c:84:6a:10:22:01", 72, "802.11ac", 36) + ap(2, "3c:84:6a:10:22:02", 41, "802.11n", 11) +
                          net(2, "Biblioteca", "Aberta", "Nenhuma") + ap(1, "66:77:88:99:aa:bb", 40, "802.11n", 1) +
                          net(3, "", "WPA2-Personal", "CCMP") + ap(1, "52:0f:76:5e:01:9b", 30, "802.11n", 11) +
-                         net(4, "?? Caf\xE9", "WPA2-Personal", "CCMP") + ap(1, "a0:8c:fd:91:00:7e", 55, "802.11n", 6) +
+                         net(4, "[U+6C60][U+888B] Caf\xE9", "WPA2-Personal", "CCMP") + ap(1, "a0:8c:fd:91:00:7e", 55, "802.11n", 6) +
                          net(5, "Latin\xE9", "WPA2-Personal", "CCMP") + ap(1, "00:1a:2b:3c:4d:5e", 20, "802.11n", 6) +
                          net(6, "Rede:Dois", "WPA3-Personal", "CCMP") + ap(1, "e4:8d:8c:71:33:02", 18, "802.11n", 1);
   NetshResult r = nm.Run({"wlan", "show", "networks", "mode=bssid"});
@@ -168,7 +168,7 @@ TEST(NetshNm, SavedWifiConnectionsAreTheProfiles) {
   std::string t = nm.Out({"wlan", "show", "profiles"});
   EXPECT_NE(t.find("Perfis na interface wlp2s0:"), std::string::npos);
   EXPECT_NE(t.find("    Perfil de Todos os Usu\xE1rios : Caf\xE9 Central\r\n"), std::string::npos);
-  EXPECT_NE(t.find("    Perfil de Todos os Usu\xE1rios : ?? Caf\xE9\r\n"), std::string::npos);
+  EXPECT_NE(t.find("    Perfil de Todos os Usu\xE1rios : [U+6C60][U+888B] Caf\xE9\r\n"), std::string::npos);
   EXPECT_NE(t.find("    Perfil de Todos os Usu\xE1rios : Rede:Dois\r\n"), std::string::npos);
   EXPECT_EQ(t.find("Wired"), std::string::npos);
   EXPECT_EQ(nm.Calls(), (std::vector<Call>{kDevices, kConnections}));
@@ -180,9 +180,9 @@ TEST(NetshNm, ConnectActivatesTheSavedConnection) {
   EXPECT_EQ(r.out, "Solicita\xE7\xE3o de conex\xE3o conclu\xED" "da com \xEAxito.\r\n");
   EXPECT_EQ(nm.Calls(), (std::vector<Call>{kDevices, kConnections,
                                            {"-w", "20", "connection", "up", "uuid", kUuidCafe, "ifname", "wlp2s0"}}));
-  // A name Latin-1 cannot hold is shown with '?', and that name connects.
+  // A name Latin-1 cannot hold is shown with its characters' codes, and that name connects.
   nm.ClearCalls();
-  EXPECT_TRUE(HasSuccessWord(nm.Out({"wlan", "connect", "name=?? Caf\xE9"})));
+  EXPECT_TRUE(HasSuccessWord(nm.Out({"wlan", "connect", "name=[U+6C60][U+888B] Caf\xE9"})));
   EXPECT_EQ(nm.Calls().back(), (Call{"-w", "20", "connection", "up", "uuid", kUuidIkebukuro, "ifname", "wlp2s0"}));
 }
 
@@ -233,10 +233,10 @@ TEST(NetshNm, DeleteProfileDeletesTheSavedConnectionByUuid) {
   EXPECT_EQ(r.out, "O perfil \"Caf\xE9 Central\" foi exclu\xED" "do da interface \"wlp2s0\".\r\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(nm.Calls(), (std::vector<Call>{kDevices, kConnections, DeleteCall(kUuidCafe)}));
-  // Names as show profiles shows them: '?' for what Latin-1 cannot hold, ':' unescaped.
+  // Names as show profiles shows them: codes for what Latin-1 cannot hold, ':' unescaped.
   nm.ClearCalls();
-  EXPECT_EQ(nm.Out({"wlan", "delete", "profile", "name=?? Caf\xE9"}),
-            "O perfil \"?? Caf\xE9\" foi exclu\xED" "do da interface \"wlp2s0\".\r\n");
+  EXPECT_EQ(nm.Out({"wlan", "delete", "profile", "name=[U+6C60][U+888B] Caf\xE9"}),
+            "O perfil \"[U+6C60][U+888B] Caf\xE9\" foi exclu\xED" "do da interface \"wlp2s0\".\r\n");
   EXPECT_EQ(nm.Calls().back(), DeleteCall(kUuidIkebukuro));
   nm.ClearCalls();
   EXPECT_EQ(nm.Run({"wlan", "delete", "profile", "name=Rede:Dois"}).status, 0);
@@ -303,10 +303,10 @@ TEST(NetshNm, DeleteProfileFailureHasNoSuccessWord) {
 TEST(NetshNm, AddProfileGivesTheKeyToTheEditorOnly) {
   FakeNm nm;
   const std::string key = "s3nh@ \"$(secreta)\";`x`";
-  // The program knows this network as "?? Caf\xE9"; NetworkManager gets its real bytes.
-  std::string xml = nm.Write("zelnar.xml", ProfileXml("?? Caf\xE9", key));
+  // The program knows this network as "[U+6C60][U+888B] Caf\xE9"; NetworkManager gets its real bytes.
+  std::string xml = nm.Write("zelnar.xml", ProfileXml("[U+6C60][U+888B] Caf\xE9", key));
   NetshResult r = nm.Run({"wlan", "add", "profile", "filename=" + xml});
-  EXPECT_EQ(r.out, "O perfil ?? Caf\xE9 foi adicionado na interface wlp2s0.\r\n");
+  EXPECT_EQ(r.out, "O perfil [U+6C60][U+888B] Caf\xE9 foi adicionado na interface wlp2s0.\r\n");
   std::vector<Call> calls = nm.Calls();
   ASSERT_EQ(calls.size(), 5u);
   const Call& add = calls[3];

@@ -186,6 +186,20 @@ TEST(NetshSimText, NamesAreLatin1BytesWhateverTheScenarioSpelling) {
   EXPECT_NE(t.find("SSID 4 : a\"b\\c\r\n"), std::string::npos);
 }
 
+TEST(NetshSimText, NamesOutsideLatin1AreShownByTheirCodesAndNeverAlike) {
+  Radio radio("network \"Caf\xC3\xA9 \xF0\x9F\x98\x80\" Aberta Nenhuma\nap 00:00:00:00:00:01 50 802.11n\n"
+              "network \"Caf\xC3\xA9 \xF0\x9F\x98\x8E\" Aberta Nenhuma\nap 00:00:00:00:00:02 50 802.11n\n"
+              "network \"\xD0\xA1\xD0\xB5\xD1\x82\xD1\x8C\" Aberta Nenhuma\nap 00:00:00:00:00:03 50 802.11n\n");
+  std::string t = radio.Out({"wlan", "show", "networks"});
+  EXPECT_NE(t.find("SSID 1 : Caf\xE9 [U+1F600]\r\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("SSID 2 : Caf\xE9 [U+1F60E]\r\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("SSID 3 : [U+0421][U+0435][U+0442][U+044C]\r\n"), std::string::npos) << t;
+  radio.Run({"wlan", "add", "profile",
+             "filename=" + radio.WriteFile("p.xml", ProfileText("Caf\xE9 [U+1F60E]\r\n", "", true))});
+  EXPECT_TRUE(HasSuccessWord(radio.Out({"wlan", "connect", "name=Caf\xE9 [U+1F60E]"})));
+  EXPECT_NE(radio.Out({"wlan", "show", "interfaces"}).find(": Caf\xE9 [U+1F60E]\r\n"), std::string::npos);
+}
+
 TEST(NetshSimText, ManyNetworksAreAllPrintedEvenBeyondAPipeBuffer) {
   Radio forty("generate 40 2\n");
   std::string t = forty.Out({"wlan", "show", "networks", "mode=bssid"});
@@ -323,7 +337,7 @@ TEST(NetshSimState, ConcurrentCallsKeepEveryChange) {
   }
   EXPECT_EQ(Count(profiles, "Perfil de Todos"), kCalls + 1u);
   std::string state = ReadFileBytes(radio.StatePath());
-  EXPECT_EQ(state.rfind("zelnar-wifi-state 1\n", 0), 0u);
+  EXPECT_EQ(state.rfind("zelnar-wifi-state 2\n", 0), 0u);
 }
 
 TEST(NetshSimConnect, FailuresAreSentencesWithoutTheSuccessWord) {
@@ -564,6 +578,177 @@ TEST(NetshSimScenario, DemoScenarioIsTheEmbeddedOneAndHasThePracticeCases) {
   EXPECT_NE(iface.find("conectado"), std::string::npos);
   std::string profiles = RunNetsh({"wlan", "show", "profiles"}, {"ZELNAR_WIFI=sim:", state}).out;
   EXPECT_GE(Count(profiles, "Perfil de Todos"), 2u);
+}
+// The networks people meet beyond the home router.
+const std::string kOutside =
+    "network \"Casa Oculta\" WPA2-Personal CCMP key=oculta123 hidden\n"
+    "ap 52:00:00:00:00:01 30 802.11n\n"
+    "network \"eduroam\" WPA2-Enterprise CCMP user=aluno@ufx.br password=segredo123\n"
+    "ap 52:00:00:00:00:02 63 802.11ac\n"
+    "network \"Casa WPA3\" WPA3-Personal CCMP key=wpa3segura\n"
+    "ap 52:00:00:00:00:03 70 802.11ax\n"
+    "network \"Hotel\" Aberta Nenhuma\n"
+    "ap 52:00:00:00:00:04 77 802.11n\n"
+    "internet \"Hotel\" portal\n"
+    "network \"Ponto\" Aberta Nenhuma\n"
+    "ap 52:00:00:00:00:05 50 802.11n\n"
+    "internet \"Ponto\" none\n"
+    "network \"Praia\" Aberta Nenhuma\n"
+    "ap 52:00:00:00:00:06 50 802.11n\n"
+    "internet \"Praia\" limited\n"
+    "network \"Casa\" Aberta Nenhuma\n"
+    "ap 52:00:00:00:00:07 50 802.11n\n";
+
+// Adds the profile the program writes for these settings (and the user's
+// credentials for 802.1X); the answer of add profile.
+NetshResult AddProfileOf(const Radio& radio, const ProfileSettings& settings, const std::string& user = "",
+                         const std::string& password = "") {
+  std::vector<std::string> args = {"wlan", "add", "profile", "filename=" + radio.WriteFile("p.xml", ProfileText(settings))};
+  if (settings.security == Security::kEnterprise)
+    args.push_back("eapuserdata=" + radio.WriteFile("u.xml", EapUserDataText(user, password)));
+  return radio.Run(args);
+}
+
+ProfileSettings Settings(const std::string& name, Security security, const std::string& key = "") {
+  ProfileSettings s;
+  s.name = name;
+  s.security = security;
+  s.key = key;
+  return s;
+}
+
+TEST(NetshSimOutside, AHiddenNetworkIsListedWithoutItsNameAndJoinedOnlyByANonBroadcastProfile) {
+  Radio radio(kOutside);
+  std::string t = radio.Out({"wlan", "show", "networks", "mode=bssid"});
+  EXPECT_NE(t.find("SSID 1 : \r\n    Tipo de rede"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Casa Oculta"), std::string::npos) << t;
+  // A profile that does not say the network hides its name never finds it.
+  ProfileSettings plain = Settings("Casa Oculta", Security::kKey, "oculta123");
+  ASSERT_EQ(AddProfileOf(radio, plain).status, 0);
+  EXPECT_EQ(radio.Out({"wlan", "connect", "name=Casa Oculta"}),
+            "A rede especificada pelo perfil \"Casa Oculta\" n\xE3o est\xE1 dispon\xEDvel para conex\xE3o.\r\n");
+  plain.hidden = true;
+  ASSERT_EQ(AddProfileOf(radio, plain).status, 0);
+  EXPECT_TRUE(HasSuccessWord(radio.Out({"wlan", "connect", "name=Casa Oculta"})));
+  EXPECT_NE(radio.Out({"wlan", "show", "interfaces"}).find("    SSID                   : Casa Oculta\r\n"),
+            std::string::npos);
+  // Connected, the radio has learnt its name and lists it.
+  EXPECT_NE(radio.Out({"wlan", "show", "networks"}).find("SSID 1 : Casa Oculta\r\n"), std::string::npos);
+}
+
+TEST(NetshSimOutside, AnEnterpriseNetworkTakesItsLoginWithTheServerCheckedForTheRealm) {
+  Radio radio(kOutside);
+  ProfileSettings eap = Settings("eduroam", Security::kEnterprise);
+  eap.realm = "ufx.br";
+  ASSERT_EQ(AddProfileOf(radio, eap, "aluno@ufx.br", "errada").status, 0);
+  EXPECT_EQ(radio.Out({"wlan", "connect", "name=eduroam"}),
+            "Falha ao conectar \xE0 rede \"eduroam\": o usu\xE1rio ou a senha n\xE3o foram aceitos.\r\n");
+  // A server whose certificate is for another realm is not trusted.
+  eap.realm = "ufy.br";
+  ASSERT_EQ(AddProfileOf(radio, eap, "aluno@ufx.br", "segredo123").status, 0);
+  const std::string refused =
+      "Falha ao conectar \xE0 rede \"eduroam\": o certificado do servidor n\xE3o foi aceito.\r\n";
+  EXPECT_EQ(radio.Out({"wlan", "connect", "name=eduroam"}), refused);
+  // Nor one that is not checked at all.
+  eap.realm = "ufx.br";
+  std::string unchecked = ProfileText(eap);
+  unchecked.replace(unchecked.find(">true</PerformServerValidation>"), 5, ">false");
+  NetshResult added = radio.Run({"wlan", "add", "profile", "filename=" + radio.WriteFile("p.xml", unchecked),
+                                 "eapuserdata=" + radio.WriteFile("u.xml", EapUserDataText("aluno@ufx.br", "segredo123"))});
+  ASSERT_EQ(added.status, 0);
+  EXPECT_EQ(radio.Out({"wlan", "connect", "name=eduroam"}), refused);
+  // A key profile never joins it.
+  ASSERT_EQ(AddProfileOf(radio, Settings("eduroam", Security::kKey, "segredo123")).status, 0);
+  EXPECT_FALSE(HasSuccessWord(radio.Out({"wlan", "connect", "name=eduroam"})));
+  ASSERT_EQ(AddProfileOf(radio, eap, "aluno@ufx.br", "segredo123").status, 0);
+  EXPECT_TRUE(HasSuccessWord(radio.Out({"wlan", "connect", "name=eduroam"})));
+}
+
+TEST(NetshSimOutside, AWpa3OnlyNetworkTakesAnSaeProfileOnly) {
+  Radio radio(kOutside);
+  ASSERT_EQ(AddProfileOf(radio, Settings("Casa WPA3", Security::kKey, "wpa3segura")).status, 0);
+  EXPECT_EQ(radio.Out({"wlan", "connect", "name=Casa WPA3"}),
+            "Falha na solicita\xE7\xE3o de conex\xE3o: o perfil n\xE3o usa a seguran\xE7" "a desta rede.\r\n");
+  ASSERT_EQ(AddProfileOf(radio, Settings("Casa WPA3", Security::kSae, "wpa3segura")).status, 0);
+  EXPECT_TRUE(HasSuccessWord(radio.Out({"wlan", "connect", "name=Casa WPA3"})));
+}
+
+TEST(NetshSimOutside, ConnectivityIsThatOfTheConnectedNetwork) {
+  Radio radio(kOutside);
+  auto connectivity = [&radio](const std::string& name) {
+    radio.Run({"wlan", "add", "profile", "filename=" + radio.WriteFile("p.xml", ProfileText(name + "\r\n", "", true))});
+    EXPECT_TRUE(HasSuccessWord(radio.Out({"wlan", "connect", "name=" + name})));
+    return radio.Out({"wlan", "show", "connectivity"});
+  };
+  EXPECT_EQ(connectivity("Hotel"), "    Conectividade          : portal\r\n");
+  EXPECT_EQ(connectivity("Ponto"), "    Conectividade          : nenhuma\r\n");
+  EXPECT_EQ(connectivity("Praia"), "    Conectividade          : limitada\r\n");
+  EXPECT_EQ(connectivity("Casa"), "    Conectividade          : internet\r\n");
+  radio.Run({"wlan", "disconnect"});
+  EXPECT_EQ(radio.Out({"wlan", "show", "connectivity"}), "    Conectividade          : nenhuma\r\n");
+}
+
+TEST(NetshSimScenario, OutsideLinesAreCheckedAsTheyAreRead) {
+  Radio nologin("network \"eduroam\" WPA2-Enterprise CCMP user=aluno@ufx.br\n");
+  EXPECT_NE(nologin.Run({"wlan", "show", "networks"}).err.find("password="), std::string::npos);
+  Radio badinternet("network \"A\" Aberta Nenhuma\ninternet \"A\" sometimes\n");
+  EXPECT_NE(badinternet.Run({"wlan", "show", "networks"}).err.find("linha 2"), std::string::npos);
+  Radio early("internet \"A\" portal\nnetwork \"A\" Aberta Nenhuma\n");
+  EXPECT_NE(early.Run({"wlan", "show", "networks"}).err.find("linha 1"), std::string::npos);
+}
+// xmllint's exit status for the file against the profile schema's namespaces.
+int SchemaCheck(const std::string& file) {
+  std::string xsd = std::string(ZELNAR_SOURCE_DIR) + "/tests/data/wlan/profile-v1.xsd";
+  return system(("xmllint --noout --schema " + xsd + " " + file + " 2>/dev/null").c_str());
+}
+
+// What the XPath expression gives for the file, by xmllint.
+std::string XPath(const std::string& file, const std::string& expression) {
+  std::string command = "xmllint --xpath \"" + expression + "\" " + file + " 2>/dev/null";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+TEST(NetshSimProfile, HiddenAndEnterpriseProfilesValidateAgainstTheSchema) {
+  TempDir dir;
+  ProfileSettings hidden = Settings("Casa \"Oculta\" <&>", Security::kKey, "k<&>\"y'");
+  hidden.hidden = true;
+  std::string h = dir.Write("hidden.xml", ProfileText(hidden));
+  EXPECT_EQ(SchemaCheck(h), 0);
+  EXPECT_EQ(XPath(h, "string(/*[local-name()='WLANProfile' and namespace-uri()="
+                     "'http://www.microsoft.com/networking/WLAN/profile/v1']/*[local-name()='SSIDConfig']/"
+                     "*[local-name()='nonBroadcast'])"),
+            "true");
+  ProfileSettings eap = Settings("eduroam", Security::kEnterprise);
+  eap.realm = "ufx.br";
+  std::string e = dir.Write("eap.xml", ProfileText(eap));
+  EXPECT_EQ(SchemaCheck(e), 0);
+  const std::string base = "//*[local-name()='Eap' and namespace-uri()="
+                           "'http://www.microsoft.com/provisioning/BaseEapConnectionPropertiesV1']";
+  EXPECT_EQ(XPath(e, "string((" + base + ")[1]/*[local-name()='Type'])"), "25");  // PEAP
+  EXPECT_EQ(XPath(e, "string((" + base + ")[2]/*[local-name()='Type'])"), "26");  // MSCHAPv2 inside
+  EXPECT_EQ(XPath(e, "string(//*[local-name()='OneX' and namespace-uri()='http://www.microsoft.com/networking/OneX/v1']"
+                     "//*[local-name()='ServerNames'])"),
+            "ufx.br");
+  EXPECT_EQ(XPath(e, "string(//*[local-name()='PerformServerValidation' and namespace-uri()="
+                     "'http://www.microsoft.com/provisioning/MsPeapConnectionPropertiesV2'])"),
+            "true");
+  EXPECT_EQ(XPath(e, "count(//*[local-name()='keyMaterial'])"), "0");
+  std::string u = dir.Write("user.xml", EapUserDataText("aluno@ufx.br", "a<&>\"'\xE9"));
+  EXPECT_EQ(system(("xmllint --noout " + u + " 2>/dev/null").c_str()), 0);
+  // The schema does bite: a misplaced flag is refused.
+  std::string wrong = ProfileText(hidden);
+  wrong.replace(wrong.find("nonBroadcast>true"), 17, "nonBroadcast>sim");
+  EXPECT_NE(SchemaCheck(dir.Write("wrong.xml", wrong)), 0);
+  std::string noOneX = ProfileText(eap);
+  noOneX.replace(noOneX.find("<authMode>user"), 14, "<authMode>todos");
+  EXPECT_NE(SchemaCheck(dir.Write("wrong2.xml", noOneX)), 0);
 }
 }  // namespace
 

@@ -39,8 +39,8 @@ TEST(Scan, WorkedExample) {
   EXPECT_EQ(r.items[1], "Biblioteca, sinal 40%");
   EXPECT_EQ(r.rawNames[0], "CasaAzul\r\n");
   EXPECT_EQ(r.rawNames[1], "Biblioteca\r\n");
-  EXPECT_FALSE(r.open[0]);
-  EXPECT_TRUE(r.open[1]);
+  EXPECT_EQ(r.security[0], Security::kKey);
+  EXPECT_EQ(r.security[1], Security::kOpen);
 }
 
 TEST(Scan, ConnectedNeedsTheWholeNameWithItsLineEnd) {
@@ -74,7 +74,7 @@ TEST(Scan, AbrirIsOpenLikeAberta) {
   std::string networks = Header(2) + Network(1, "Praca", "Abrir", "Nenhuma", "50%") +
                          Network(2, "Abrir", "WPA2-Personal", "CCMP", "60%");
   ScanResult r = ParseNetworks("", networks);
-  EXPECT_EQ(r.open, (std::vector<bool>{true, false}));
+  EXPECT_EQ(r.security, (std::vector<Security>{Security::kOpen, Security::kKey}));
 }
 
 TEST(Scan, OpenComesFromTheAuthenticationLineNotTheName) {
@@ -83,10 +83,10 @@ TEST(Scan, OpenComesFromTheAuthenticationLineNotTheName) {
                          Network(2, "Aberta", "WPA2-Personal", "CCMP", "60%") +
                          Network(3, "Praca", "Aberta", "Nenhuma", "50%");
   ScanResult r = ParseNetworks("", networks);
-  ASSERT_EQ(r.open.size(), 3u);
-  EXPECT_FALSE(r.open[0]);
-  EXPECT_FALSE(r.open[1]);
-  EXPECT_TRUE(r.open[2]);
+  ASSERT_EQ(r.security.size(), 3u);
+  EXPECT_EQ(r.security[0], Security::kKey);
+  EXPECT_EQ(r.security[1], Security::kKey);
+  EXPECT_EQ(r.security[2], Security::kOpen);
   EXPECT_EQ(r.items[0], "Rede Aberta, segura, sinal 70%");
 }
 
@@ -111,8 +111,51 @@ TEST(Scan, TheHiddenNetworkIsNeverTheConnectedOne) {
   ScanResult r = ParseNetworks(Interfaces("Outra"), networks);
   ASSERT_EQ(r.items.size(), 2u);
   EXPECT_EQ(r.rawNames[0], "\r\n");
-  EXPECT_EQ(r.items[0], ", segura, sinal 15%");
+  EXPECT_EQ(r.items[0], "Rede oculta, segura, sinal 15%");
   EXPECT_EQ(r.items[1], "Visivel, segura, sinal 90%");
+}
+
+TEST(Scan, EnterpriseNetworksAreCorporateAndEachKindOfSecurityIsKnown) {
+  std::string networks = Header(6) + Network(1, "eduroam", "WPA2-Enterprise", "CCMP", "63%") +
+                         Network(2, "Norte", "WPA3-Enterprise", "GCMP-256", "48%") +
+                         Network(3, "Casa WPA3", "WPA3-Personal", "CCMP", "70%") +
+                         Network(4, "Antiga", "Aberta", "WEP", "44%") +
+                         Network(5, "Loja", "Compartilhada", "WEP", "30%") +
+                         Network(6, "Silva", "WPA-Personal", "TKIP", "22%");
+  ScanResult r = ParseNetworks("", networks);
+  ASSERT_EQ(r.items.size(), 6u);
+  EXPECT_EQ(r.items[0], "eduroam, corporativa, sinal 63%");
+  EXPECT_EQ(r.items[1], "Norte, corporativa, sinal 48%");
+  EXPECT_EQ(r.items[2], "Casa WPA3, segura, sinal 70%");
+  EXPECT_EQ(r.items[3], "Antiga, sinal 44%");
+  EXPECT_EQ(r.security, (std::vector<Security>{Security::kEnterprise, Security::kEnterprise, Security::kSae,
+                                               Security::kUnsupported, Security::kUnsupported, Security::kKey}));
+}
+
+TEST(Scan, TheConnectedItemSaysALoginPageOrNoInternet) {
+  std::string networks = Header(2) + Network(1, "Hotel", "WPA2-Personal", "CCMP", "77%") +
+                         Network(2, "Outra", "WPA2-Personal", "CCMP", "50%");
+  EXPECT_EQ(ParseNetworks(Interfaces("Hotel"), networks, Internet::kPortal).items[0],
+            "Hotel, conectado, pede login, segura, sinal 77%");
+  EXPECT_EQ(ParseNetworks(Interfaces("Hotel"), networks, Internet::kNone).items[0],
+            "Hotel, conectado, sem internet, segura, sinal 77%");
+  EXPECT_EQ(ParseNetworks(Interfaces("Hotel"), networks, Internet::kLimited).items[0],
+            "Hotel, conectado, sem internet, segura, sinal 77%");
+  EXPECT_EQ(ParseNetworks(Interfaces("Hotel"), networks, Internet::kFull).items[0], "Hotel, conectado, segura, sinal 77%");
+  EXPECT_EQ(ParseNetworks(Interfaces("Hotel"), networks, Internet::kUnknown).items[0],
+            "Hotel, conectado, segura, sinal 77%");
+  EXPECT_EQ(ParseNetworks(Interfaces("Hotel"), networks, Internet::kPortal).items[1], "Outra, segura, sinal 50%");
+}
+
+TEST(Scan, ConnectivityIsReadFromItsOwnLineOnly) {
+  EXPECT_EQ(ParseConnectivity("    Conectividade          : portal\r\n"), Internet::kPortal);
+  EXPECT_EQ(ParseConnectivity("    Conectividade          : internet\r\n"), Internet::kFull);
+  EXPECT_EQ(ParseConnectivity("    Conectividade          : limitada\r\n"), Internet::kLimited);
+  EXPECT_EQ(ParseConnectivity("    Conectividade          : nenhuma\r\n"), Internet::kNone);
+  EXPECT_EQ(ParseConnectivity("    Conectividade          : desconhecida\r\n"), Internet::kUnknown);
+  EXPECT_EQ(ParseConnectivity("    Conectividade          : port"), Internet::kUnknown);  // cut short
+  EXPECT_EQ(ParseConnectivity("    SSID                   : portal\r\n"), Internet::kUnknown);
+  EXPECT_EQ(ParseConnectivity(""), Internet::kUnknown);
 }
 
 TEST(Scan, TenthNetworkBeginsWithABlank) {
@@ -163,7 +206,7 @@ TEST(Scan, NamesThatHoldLabelsChangeNoOtherField) {
   EXPECT_EQ(r.items[0], "Sinal forte, sinal 45%");
   EXPECT_EQ(r.items[1], "CCMP Aberta, sinal 45%");
   EXPECT_EQ(r.items[2], "SSID 3 : Falsa, segura, sinal 20%");
-  EXPECT_TRUE(r.open[1]);
+  EXPECT_EQ(r.security[1], Security::kOpen);
 }
 
 TEST(Scan, ConnectedIsTheWholeNameOfTheInterfaceLine) {

@@ -31,7 +31,7 @@ namespace {
 std::vector<std::string> gCalls;
 std::deque<std::string> gLines;
 std::string gInterfaces, gSoundDir;
-std::vector<std::string> gOpenNetworks;
+std::vector<std::string> gOpenNetworks, gEnterpriseNetworks;
 struct ScriptRanOut {};
 bool gSignalAfterLine = false;  // SIGTERM comes once the key is typed
 void Record(const std::string& c) { gCalls.push_back(c); }
@@ -43,7 +43,7 @@ void FlushOutput() {}
 void HideText() { Record("HideText"); }
 void RestoreColours() { Record("RestoreColours"); }
 // A line of the script; "\x00N" in it is the key without a character N,
-// handed to the line's key handler with what was typed before it. A line of
+// handed to the line's key handler with what was typed before it; a line of
 // "\x1B" stands for ESC, which ends the line with nothing.
 std::optional<std::string> ReadLineOrEscape(LineKeyHandler onKey) {
   if (gLines.empty()) throw ScriptRanOut();
@@ -63,11 +63,14 @@ std::optional<std::string> ReadLineOrEscape(LineKeyHandler onKey) {
   return l;
 }
 const std::string& InterfacesText() { return gInterfaces; }
-bool IsOpenNetwork(std::string_view raw) {
+Security NetworkSecurity(std::string_view raw) {
   for (const std::string& n : gOpenNetworks)
-    if (n == raw) return true;
-  return false;
+    if (n == raw) return Security::kOpen;
+  for (const std::string& n : gEnterpriseNetworks)
+    if (n == raw) return Security::kEnterprise;
+  return Security::kKey;
 }
+Internet CheckInternet(bool) { return Internet::kUnknown; }
 // As the scan gives it for networks one to nine: the raw name less its CR LF.
 std::string NetworkName(std::string_view raw) {
   return std::string(raw.size() >= 2 ? raw.substr(0, raw.size() - 2) : std::string_view());
@@ -77,7 +80,6 @@ void SpeakWrite(std::string_view text) { Record("SpeakWrite:" + std::string(text
 void SpeakWriteLn(std::string_view text, TextKind) { Record("SpeakWriteLn:" + std::string(text)); }
 void PlayNamedSound(std::string_view name) { Record("Play:" + std::string(name)); }
 // The rest of the output module's needs.
-void Spell(std::string_view text) { Record("Spell:" + std::string(text)); }
 bool SoundExists(std::string_view) { return false; }
 void SpeakLetter(unsigned char c) { Record(std::string("SpeakLetter:") + static_cast<char>(c)); }
 void WriteText(const char* bytes, int count) { Record("WriteText:" + std::string(bytes, size_t(count))); }
@@ -102,7 +104,8 @@ for a in "$@"; do printf '%s\n' "$a" >> "$d/args.log"; done
 echo >> "$d/args.log"
 case "$2 $3" in
   "show profiles") [ -f "$d/profiles.slow" ] && sleep 1.2; cat "$d/profiles" 2>/dev/null ;;
-  "add profile") cp "${4#filename=}" "$d/added.xml"; sleep 0.3; touch "$d/added.done" ;;
+  "add profile") cp "${4#filename=}" "$d/added.xml"; [ -n "$5" ] && cp "${5#eapuserdata=}" "$d/users.xml"
+    sleep 0.3; touch "$d/added.done" ;;
   "show interfaces") cat "$d/interfaces" 2>/dev/null ;;
   "connect "*) [ -f "$d/added.xml" ] && [ ! -f "$d/added.done" ] && echo "profile addition unfinished"
     [ -f "$d/connect.delay" ] && sleep "$(cat "$d/connect.delay")"
@@ -119,6 +122,7 @@ class Connect : public ::testing::Test {
     gCalls.clear();
     gLines.clear();
     gOpenNetworks.clear();
+    gEnterpriseNetworks.clear();
     ResetConnectState();
     std::string netsh = bin_.Write("netsh", kFakeNetsh);
     chmod(netsh.c_str(), 0755);
@@ -248,14 +252,18 @@ TEST_F(Connect, NamesAreMatchedWholeAndNeverBecomeOptions) {
   EXPECT_NE(Args().find("wlan\nconnect\nname=ssid=x interface=y\n\n"), std::string::npos) << Args();
 }
 
-TEST_F(Connect, TheHiddenNetworkIsNeverTakenForTheConnectedOne) {
+TEST_F(Connect, TheHiddenNetworkIsJoinedByTheNameTypedAndNeverTakenForTheConnectedOne) {
   // Its raw name is only a line end, which every interfaces and profiles text holds.
   bin_.Write("profiles", "    Perfil de Todos os Usu\xE1rios : CasaAzul\r\n");
-  gLines = {"rede-oculta"};
+  gInterfaces = "    SSID                   : Casa Oculta\r\n";
+  gLines = {"Casa Oculta", "rede-oculta"};
   ConnectNetwork("\r\n");
   EXPECT_EQ(Find("Play:ZLSOLDCO"), std::string::npos);
-  ExpectInOrder({"Write:" + kAskKey, "Play:ZLSOLCON", "Write:" + kConnected});
-  EXPECT_NE(Args().find("wlan\nconnect\nname=\n\n"), std::string::npos) << Args();
+  ExpectInOrder({"Write:Digite o nome da rede oculta: ", "ReadLine:Casa Oculta", "Write:" + kAskKey, "Play:ZLSOLCON",
+                 "SpeakWriteLn:Casa Oculta\r\n", "Write:" + kConnected});
+  EXPECT_NE(Args().find("wlan\nconnect\nname=Casa Oculta\n\n"), std::string::npos) << Args();
+  EXPECT_NE(ReadFileBytes(bin_.path() + "/added.xml").find("</SSID>\r\n                <nonBroadcast>true</nonBroadcast>\r\n"),
+            std::string::npos);
 }
 
 TEST_F(Connect, KeyRulesShortThenEmptyWithdraws) {
@@ -488,4 +496,37 @@ TEST(Profile, LinesAndBlanksAsNetshExpects) {
   EXPECT_NE(ProfileText("Caf\xE9\r\n", "x", false).find("<hex>436166E9</hex>"), std::string::npos);
 }
 
+// The password reaches netsh only in a file of the user's own, gone once the
+// connect has answered.
+TEST_F(Connect, AnEnterprisePasswordIsOnNoCommandLineAndItsFileGoes) {
+  gEnterpriseNetworks = {"eduroam\r\n"};
+  gLines = {"aluno@ufx.br", "s3gr\"edo $(x)"};
+  ConnectNetwork("eduroam\r\n");
+  ExpectInOrder({"Write:Usu\xE1rio: ", "ReadLine:aluno@ufx.br", "Write:Senha: ", "HideText", "ReadLine:s3gr\"edo $(x)",
+                 "RestoreColours", "Play:ZLSOLCON", "Write:" + kConnected});
+  EXPECT_EQ(Args().find("s3gr"), std::string::npos) << Args();
+  EXPECT_NE(Args().find("eapuserdata="), std::string::npos) << Args();
+  EXPECT_NE(ReadFileBytes(bin_.path() + "/users.xml").find("<MsChapV2:Password>s3gr&quot;edo $(x)</MsChapV2:Password>"),
+            std::string::npos);
+  EXPECT_EQ(ReadFileBytes(bin_.path() + "/added.xml").find("s3gr"), std::string::npos);
+  EXPECT_NE(access((gSoundDir + "/zelnar-eap.xml").c_str(), F_OK), 0);
+}
+
+// Without a realm the server could not be checked: the user is asked again.
+TEST_F(Connect, AnEnterpriseUserWithoutARealmIsAskedAgainAndEmptyWithdraws) {
+  gEnterpriseNetworks = {"eduroam\r\n"};
+  gLines = {"aluno", "aluno@", ""};
+  ConnectNetwork("eduroam\r\n");
+  ExpectInOrder({"ReadLine:aluno", "Play:ZLSEMREA", "ReadLine:aluno@", "Play:ZLSEMREA", "ReadLine:", "Play:ZLDESIST"});
+  EXPECT_EQ(Find("Write:Senha: "), std::string::npos);
+  EXPECT_EQ(Args().find("connect"), std::string::npos) << Args();
+}
+// F2 spells the password as it spells the key; the user's name is shown, so
+// F2 there is left alone.
+TEST_F(Connect, F2SpellsThePasswordTypedSoFar) {
+  gEnterpriseNetworks = {"eduroam\r\n"};
+  gLines = {"aluno@ufx.br" + std::string("\0<", 2), "se" + std::string("\0<", 2) + "nha"};
+  ConnectNetwork("eduroam\r\n");
+  ExpectInOrder({"Key:60 left", "ReadLine:aluno@ufx.br", "HideText", "Spell:se", "Key:60 taken", "ReadLine:senha"});
+}
 }  // namespace

@@ -104,7 +104,7 @@ TEST(VoiceInstallation, EveryCatalogueMessageIsSpoken) {
     ASSERT_TRUE(w.ok);
     EXPECT_EQ(w.channels, 1);
     EXPECT_GT(Peak(w), 0.5);
-    EXPECT_GT(Seconds(w), 0.4);
+    EXPECT_GT(Seconds(w), 0.3);  // the shortest is one word, "Senha"
     EXPECT_LT(Seconds(w), 8.0);
   }
   // A long text takes longer to say than a short one.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
+#include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,7 +110,7 @@ class Wifi : public ::testing::Test {
   std::string Raw(const std::string& utf8) {
     std::string want = Utf8ToLatin1(utf8) + "\r\n";
     for (const std::string& raw : NetworkList())
-      if (raw == want) return raw;
+      if (raw == want || NetworkName(raw) + "\r\n" == want) return raw;  // from the tenth on, a blank first
     ADD_FAILURE() << "not listed: " << utf8;
     return want;
   }
@@ -127,6 +128,8 @@ class Wifi : public ::testing::Test {
     return seen;
   }
   std::string Screen() { return Latin1ToUtf8(ScreenFlat()); }
+  // The screen's rows, trailing blanks dropped, joined by '\n'.
+  std::string Rows() { return Latin1ToUtf8(ScreenText()); }
   // The colours of the first cell that shows text, as foreground and background.
   void ColoursOf(const std::string& latin1, int* fg, int* bg) {
     std::string flat = ScreenFlat();
@@ -153,7 +156,7 @@ class Wifi : public ::testing::Test {
 
 TEST_F(Wifi, ScanListsTheDemoNetworks) {
   ScanNetworks();
-  ASSERT_EQ(NetworkList().size(), 10u);
+  ASSERT_EQ(NetworkList().size(), 12u);
   std::string menu = MenuAsShown();
   EXPECT_NE(menu.find("CasaAzul, conectado, segura, sinal 88%"), std::string::npos) << menu;
   EXPECT_NE(menu.find("Café Central, segura, sinal 72%"), std::string::npos) << menu;
@@ -298,21 +301,51 @@ TEST_F(Wifi, FortyNetworksWithTwoAccessPointsEachAreAllListed) {
   EXPECT_EQ(NetworkList()[39], " Rede Gerada 40\r\n");
 }
 
-TEST_F(Wifi, TheHiddenNetworkConnectsWithItsKeyAndNeverLooksConnected) {
+TEST_F(Wifi, TheHiddenNetworkIsJoinedByItsNameThenListedByIt) {
   ScanNetworks();
   ASSERT_EQ(NetworkList()[5], "\r\n");
   std::string menu = MenuAsShown();
-  EXPECT_NE(menu.find(", segura, sinal 30%"), std::string::npos) << menu;
-  EXPECT_EQ(menu.find(", conectado, segura, sinal 30%"), std::string::npos) << menu;
-  Type("rede-oculta\n");
+  EXPECT_NE(menu.find("Rede oculta, segura, sinal 30%"), std::string::npos) << menu;
+  Type("Casa Oculta\nrede-oculta\n");
   ConnectNetwork(NetworkList()[5]);
   std::string screen = Screen();
+  EXPECT_NE(screen.find("Digite o nome da rede oculta: Casa Oculta"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Digite a chave"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Solicitando conexão de Casa Oculta"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Conexão estabelecida"), std::string::npos) << screen;
+  // The profile says the network hides its name.
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(ProfilePath().c_str()));
+  EXPECT_STREQ(doc.child("WLANProfile").child("SSIDConfig").child("nonBroadcast").text().get(), "true");
   ClearScreen();
   ScanNetworks();
   menu = MenuAsShown();
-  EXPECT_EQ(menu.find("conectado"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("Casa Oculta, conectado, segura, sinal 30%"), std::string::npos) << menu;
+}
+
+TEST_F(Wifi, AHiddenNameThatIsNotInRangeFailsAndLeavesNoProfile) {
+  ScanNetworks();
+  Type("Outra \"Casa\" name=x\nrede-oculta\n");
+  ConnectNetwork(NetworkList()[5]);
+  std::string screen = Screen();
+  EXPECT_NE(screen.find("Erro na operação, código: A rede especificada pelo perfil \"Outra \"Casa\" name=x\" não está "
+                        "disponível"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(RunQuery("netsh wlan show profiles").find("Outra"), std::string::npos);
+}
+
+TEST_F(Wifi, AnEmptyOrTooLongHiddenNameAsksNothingMore) {
+  ScanNetworks();
+  Type("\n");
+  ConnectNetwork(NetworkList()[5]);
+  EXPECT_NE(Rows().find("Digite o nome da rede oculta:\nCancelado"), std::string::npos) << Screen();
+  EXPECT_EQ(Screen().find("Digite a chave"), std::string::npos) << Screen();
+  ClearScreen();
+  Type(std::string(33, 'x') + "\n\n");
+  ConnectNetwork(NetworkList()[5]);
+  EXPECT_NE(Screen().find("O nome de uma rede tem no máximo 32 caracteres."), std::string::npos) << Screen();
+  EXPECT_EQ(Screen().find("Solicitando"), std::string::npos) << Screen();
 }
 
 TEST_F(Wifi, DualBandRoutersAreListedOncePerNetwork) {
@@ -384,6 +417,147 @@ TEST_F(Wifi, StoppedServiceIsSaidInsteadOfAnEmptyMenu) {
   std::string screen = Screen();
   EXPECT_NE(screen.find("Erro na operação, código: O Serviço de Configuração Automática"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Conexão estabelecida"), std::string::npos) << screen;
+}
+
+// eduroam: user and password, the server checked for the user's realm.
+TEST_F(Wifi, EduroamIsJoinedWithUserAndPassword) {
+  ScanNetworks();
+  std::string menu = MenuAsShown();
+  EXPECT_NE(menu.find("eduroam, corporativa, sinal 63%"), std::string::npos) << menu;
+  // A user without a realm is asked again.
+  Type("aluno\naluno@ufx.br\nsegredo123\n");
+  ConnectNetwork(Raw("eduroam"));
+  std::string screen = Rows();
+  EXPECT_EQ(screen.find("Digite a chave"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Usuário: aluno\nDigite o usuário com o domínio depois da arroba, como aluno@ufx.br."), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("Usuário: aluno@ufx.br\nSenha:"), std::string::npos) << screen;
+  // The password is typed as the key is: in the background's colour.
+  int fg = -1, bg = -2;
+  ColoursOf("segredo123", &fg, &bg);
+  EXPECT_EQ(fg, bg);
+  EXPECT_NE(screen.find("Conexão estabelecida"), std::string::npos) << screen;
+  // The password is in no file of ours once the connect has answered.
+  std::string dir = ProfilePath().substr(0, ProfilePath().rfind('/'));
+  EXPECT_NE(access((dir + "/zelnar-eap.xml").c_str(), F_OK), 0);
+  EXPECT_EQ(ReadFileBytes(ProfilePath()).find("segredo123"), std::string::npos);
+}
+
+TEST_F(Wifi, AWrongPasswordOrRealmIsSaidAndAskedAgain) {
+  ScanNetworks();
+  Type("aluno@ufx.br\nerrada\n");
+  ConnectNetwork(Raw("eduroam"));
+  EXPECT_NE(Screen().find("Erro na operação, código: Falha ao conectar à rede \"eduroam\": o usuário ou a senha não foram "
+                          "aceitos."),
+            std::string::npos)
+      << Screen();
+  EXPECT_EQ(RunQuery("netsh wlan show profiles").find("eduroam"), std::string::npos);
+  ClearScreen();
+  Type("aluno@ufy.br\nsegredo123\n");
+  ConnectNetwork(Raw("eduroam"));
+  EXPECT_NE(Screen().find("\"eduroam\": o certificado do servidor não foi aceito."), std::string::npos) << Screen();
+  ClearScreen();
+  Type("\n");
+  ConnectNetwork(Raw("eduroam"));
+  EXPECT_NE(Rows().find("Usuário:\nCancelado"), std::string::npos) << Screen();
+}
+
+// Every printable Latin-1 byte of a password reaches netsh as typed.
+TEST_F(Wifi, APasswordOfEveryPrintableByteIsTakenAsTyped) {
+  for (auto [first, last] : {std::pair{0x20, 0x7E}, std::pair{0xA0, 0xFF}}) {
+    std::string password, escaped;
+    for (int c = first; c <= last; ++c) {
+      password += static_cast<char>(c);
+      char buf[8];
+      snprintf(buf, sizeof buf, "\\x%02X", c);
+      escaped += buf;
+    }
+    WriteScenario("network \"eduroam\" WPA2-Enterprise CCMP user=aluno@ufx.br \"password=" + escaped +
+                  "\"\nap 00:1d:a2:60:11:01 63 802.11ac\n");
+    ScanNetworks();
+    // Typed a little at a time while the program waits: the key queue holds 64.
+    std::string rest = "aluno@ufx.br\n" + password + "\n";
+    SetHeadlessIdleHook([&rest] {
+      if (rest.empty() || KeyWaiting()) return;
+      for (unsigned char c : rest.substr(0, 32)) PostMessage(kMsgChar, c == '\n' ? 13 : c, 0);
+      rest.erase(0, 32);
+    });
+    ConnectNetwork(Raw("eduroam"));
+    SetHeadlessIdleHook(nullptr);
+    EXPECT_NE(Screen().find("Conexão estabelecida"), std::string::npos) << first << Screen();
+    ClearScreen();
+    unlink((dir_.path() + "/wifi.state").c_str());  // the next round starts afresh
+  }
+}
+
+TEST_F(Wifi, ALoginPageIsSaidAfterTheConnectionAndInTheItem) {
+  ScanNetworks();
+  Type("hotel2024\n");
+  ConnectNetwork(Raw("Hotel Atlântico"));
+  EXPECT_NE(Rows().find("Conexão estabelecida\nA rede pede login numa página da web; abra o navegador para entrar."),
+            std::string::npos)
+      << Screen();
+  ClearScreen();
+  ScanNetworks();
+  std::string menu = MenuAsShown();
+  EXPECT_NE(menu.find("Hotel Atlântico, conectado, pede login, segura, sinal 77%"), std::string::npos) << menu;
+}
+
+TEST_F(Wifi, NoInternetIsSaidAndAFullOneOrASlowCheckSaysNothing) {
+  WriteScenario("network \"Rodoviária\" Aberta Nenhuma\nap 00:00:00:00:00:01 52 802.11n\ninternet \"Rodoviária\" none\n"
+                "network \"Praia\" Aberta Nenhuma\nap 00:00:00:00:00:02 50 802.11n\ninternet \"Praia\" limited\n"
+                "network \"Casa\" Aberta Nenhuma\nap 00:00:00:00:00:03 40 802.11n\n");
+  ScanNetworks();
+  ConnectNetwork(Raw("Rodoviária"));
+  EXPECT_NE(Rows().find("Conexão estabelecida\nA rede não dá acesso à internet."), std::string::npos) << Screen();
+  ClearScreen();
+  ScanNetworks();
+  std::string menu = MenuAsShown();
+  EXPECT_NE(menu.find("Rodoviária, conectado, sem internet, sinal 52%"), std::string::npos) << menu;
+  ClearScreen();
+  ConnectNetwork(Raw("Praia"));
+  EXPECT_NE(Rows().find("Conexão estabelecida\nA rede não dá acesso à internet."), std::string::npos) << Screen();
+  ClearScreen();
+  ConnectNetwork(Raw("Casa"));
+  EXPECT_NE(Rows().find("Conexão estabelecida"), std::string::npos) << Screen();
+  EXPECT_EQ(Screen().find("internet"), std::string::npos) << Screen();
+}
+
+TEST_F(Wifi, AConnectivityCheckThatHangsIsLeftUnsaidAfterThreeSeconds) {
+  WriteScenario("probe 20000\nnetwork \"Hotel\" Aberta Nenhuma\nap 00:00:00:00:00:01 52 802.11n\n"
+                "internet \"Hotel\" portal\nconnected \"Hotel\"\nprofile \"Hotel\"\n");
+  auto start = std::chrono::steady_clock::now();
+  ScanNetworks();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 4.5);
+  EXPECT_GE(seconds, 2.9);
+  std::string menu = MenuAsShown();
+  EXPECT_NE(menu.find("Hotel, conectado, sinal 52%"), std::string::npos) << menu;
+}
+
+TEST_F(Wifi, AWpa3NetworkGetsAnSaeProfile) {
+  UseScenario(std::string(ZELNAR_SOURCE_DIR) + "/tools/netsh/networks.scenario");
+  ScanNetworks();
+  Type("wpa3segura\n");
+  ConnectNetwork(Raw("Casa WPA3"));
+  EXPECT_NE(Screen().find("Conexão estabelecida"), std::string::npos) << Screen();
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(ProfilePath().c_str()));
+  EXPECT_STREQ(
+      doc.child("WLANProfile").child("MSM").child("security").child("authEncryption").child("authentication").text().get(),
+      "WPA3SAE");
+}
+
+TEST_F(Wifi, AWepNetworkIsSaidToBeUnsupportedAndAsksNothing) {
+  UseScenario(std::string(ZELNAR_SOURCE_DIR) + "/tools/netsh/networks.scenario");
+  ScanNetworks();
+  Type("12345678\n");
+  ConnectNetwork(Raw("Loja Antiga"));
+  std::string screen = Screen();
+  EXPECT_NE(screen.find("O Zelnar não sabe entrar nesta rede: ela usa uma segurança antiga, como WEP,"), std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("Digite"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Solicitando"), std::string::npos) << screen;
 }
 
 // Delete on a saved network: asked, forgotten, and its next choice asks the key.

@@ -20,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.environ.get('ZELNAR_BUILD_DIR', os.path.join(HERE, '..', '..', 'build'))
 NETSH = os.path.join(BUILD, 'netsh')
 NMCLI = '/usr/bin/nmcli'
+PROFILE_WRITER = os.path.join(BUILD, 'tests', 'profile_writer')
 
 DEV = '/org/freedesktop/NetworkManager/Devices/wlan0'
 WPA2 = 0x188  # PSK, CCMP pairwise and group
@@ -30,6 +31,14 @@ STOPPED = ('O Servi\xe7o de Configura\xe7\xe3o Autom\xe1tica de Rede Sem Fio (wl
 NOT_ALLOWED = ('o NetworkManager n\xe3o deixou este usu\xe1rio alterar as redes sem fio. Use o Zelnar numa '
                'sess\xe3o aberta no pr\xf3prio computador, ou com sudo, ou pe\xe7a ao administrador que ponha '
                'seu usu\xe1rio no grupo netdev.\r\n')
+
+
+def built_profile(kind, name, secret='', user='', password='', realm=''):
+    '''The profile the program writes (written by build/tests/profile_writer), and
+    the 802.1X user's credentials file beside it.'''
+    return subprocess.run([PROFILE_WRITER, kind, name.encode('latin-1'), secret.encode('latin-1'),
+                           user.encode('latin-1'), password.encode('latin-1'), realm.encode('latin-1')],
+                          capture_output=True, check=True).stdout
 
 
 def profile_xml(name, key):
@@ -302,6 +311,123 @@ class NetworkManagerMock(dbusmock.DBusTestCase):
                          ('N\xe3o h\xe1 nenhuma interface sem fio no sistema.\r\n', 1))
         self.assertEqual(self.netsh('wlan', 'show', 'interfaces', DBUS_SYSTEM_BUS_ADDRESS='unix:path=/nonexistent'),
                          (STOPPED, 1))
+
+    def add_built(self, kind, name, secret='', user='', password='', realm=''):
+        '''add profile with the program's own profile (and credentials) files.'''
+        path = os.path.join(self.runtime, 'zelnar.xml')
+        with open(path, 'wb') as f:
+            f.write(built_profile(kind, name, secret, realm=realm))
+        args = ['wlan', 'add', 'profile', 'filename=' + path]
+        if kind == 'eap':
+            users = os.path.join(self.runtime, 'zelnar-eap.xml')
+            with open(users, 'wb') as f:
+                f.write(built_profile('user', name, user=user, password=password))
+            os.chmod(users, 0o600)
+            args.append('eapuserdata=' + users)
+        return self.netsh(*args)
+
+    def setting(self, name, setting):
+        return self.mock.ConnectionSettings(self.connections()[name], setting)
+
+    def test_a_hidden_network_is_joined_by_its_name(self):
+        ap = self.mock.AddAccessPoint(DEV, 'oculta', 'Casa Oculta', '52:0F:76:5E:01:9C', 2, 2437, 54000, 33, WPA2)
+        self.mock.HideSsid(ap)
+        self.mock.SetPassphrase(dbus.ByteArray(b'Casa Oculta'), 'rede-oculta')
+        listed, _ = self.netsh('wlan', 'show', 'networks')
+        self.assertIn(' : \r\n    Tipo de rede', listed)
+        self.assertNotIn('Casa Oculta', listed)
+        self.assertEqual(self.add_built('hidden', 'Casa Oculta', 'rede-oculta'),
+                         ('O perfil Casa Oculta foi adicionado na interface wlp2s0.\r\n', 0))
+        self.assertTrue(self.setting('Casa Oculta', '802-11-wireless')['hidden'])
+        self.assertEqual(self.netsh('wlan', 'connect', 'name=Casa Oculta'),
+                         ('Solicita\xe7\xe3o de conex\xe3o conclu\xedda com \xeaxito.\r\n', 0))
+        self.assertEqual(self.active_id(), 'Casa Oculta')
+        # A name not in range is the usual failure.
+        self.add_built('hidden', 'Outra Casa', 'rede-oculta')
+        self.assertEqual(self.netsh('wlan', 'connect', 'name=Outra Casa'),
+                         ('A rede especificada pelo perfil "Outra Casa" n\xe3o est\xe1 dispon\xedvel para conex\xe3o.\r\n',
+                          1))
+
+    def enterprise_world(self):
+        self.mock.AddAccessPoint(DEV, 'eduroam', 'eduroam', '00:1D:A2:60:11:01', 2, 5200, 54000, 63, 0x200 | 0x188)
+        self.mock.SetEnterprise(dbus.ByteArray(b'eduroam'), 'aluno@ufx.br', 'segredo 123', 'radius.ufx.br')
+
+    def test_eduroam_gets_peap_with_the_server_checked_and_the_password_on_no_command_line(self):
+        self.enterprise_world()
+        listed, _ = self.netsh('wlan', 'show', 'networks')
+        self.assertIn(' : eduroam\r\n    Tipo de rede            : Infraestrutura\r\n'
+                      '    Autentica\xe7\xe3o            : WPA2-Enterprise\r\n', listed)
+        self.assertEqual(self.add_built('eap', 'eduroam', user='aluno@ufx.br', password='segredo 123', realm='ufx.br'),
+                         ('O perfil eduroam foi adicionado na interface wlp2s0.\r\n', 0))
+        x = self.setting('eduroam', '802-1x')
+        self.assertEqual([str(e) for e in x['eap']], ['peap'])
+        self.assertEqual(str(x['phase2-auth']), 'mschapv2')
+        self.assertEqual(str(x['identity']), 'aluno@ufx.br')
+        self.assertEqual(str(x['anonymous-identity']), 'anonymous@ufx.br')
+        self.assertEqual(bytes(x['ca-cert']), b'file:///etc/ssl/certs/ca-certificates.crt\0')
+        self.assertEqual(str(x['domain-suffix-match']), 'ufx.br')
+        self.assertEqual(str(x['password']), 'segredo 123')
+        self.assertEqual(int(x['password-flags']), 4)  # never asked of a desktop agent
+        self.assertEqual(str(self.setting('eduroam', '802-11-wireless-security')['key-mgmt']), 'wpa-eap')
+        self.assertEqual(self.netsh('wlan', 'connect', 'name=eduroam'),
+                         ('Solicita\xe7\xe3o de conex\xe3o conclu\xedda com \xeaxito.\r\n', 0))
+        self.assertNotIn(b'segredo', self.command_lines())
+        self.assertNotIn(b'aluno', self.command_lines())
+
+    def test_eduroam_refusals_say_the_password_or_the_certificate(self):
+        self.enterprise_world()
+        self.add_built('eap', 'eduroam', user='aluno@ufx.br', password='errada', realm='ufx.br')
+        self.assertEqual(self.netsh('wlan', 'connect', 'name=eduroam'),
+                         ('Falha ao conectar \xe0 rede "eduroam": o usu\xe1rio ou a senha n\xe3o foram aceitos.\r\n', 1))
+        self.add_built('eap', 'eduroam', user='aluno@ufx.br', password='segredo 123', realm='ufy.br')
+        self.assertEqual(self.netsh('wlan', 'connect', 'name=eduroam'),
+                         ('Falha ao conectar \xe0 rede "eduroam": o certificado do servidor n\xe3o foi aceito.\r\n', 1))
+        self.assertNotEqual(self.active_id(), 'eduroam')
+
+    def test_a_wpa3_only_network_gets_sae(self):
+        sae = 0x400 | 0x8 | 0x80  # SAE key management, CCMP
+        ap = self.mock.AddAccessPoint(DEV, 'wpa3', 'Casa WPA3', '9C:53:22:01:00:01', 2, 5180, 54000, 70, sae)
+        self.mock.SetProperty(ap, 'org.freedesktop.NetworkManager.AccessPoint', 'WpaFlags',
+                              dbus.UInt32(0, variant_level=1))  # RSN only: no WPA1
+        self.mock.SetPassphrase(dbus.ByteArray(b'Casa WPA3'), 'wpa3segura')
+        listed, _ = self.netsh('wlan', 'show', 'networks')
+        self.assertIn(' : Casa WPA3\r\n    Tipo de rede            : Infraestrutura\r\n'
+                      '    Autentica\xe7\xe3o            : WPA3-Personal\r\n', listed)
+        self.add_built('sae', 'Casa WPA3', 'wpa3segura')
+        self.assertEqual(str(self.setting('Casa WPA3', '802-11-wireless-security')['key-mgmt']), 'sae')
+        self.assertEqual(self.netsh('wlan', 'connect', 'name=Casa WPA3'),
+                         ('Solicita\xe7\xe3o de conex\xe3o conclu\xedda com \xeaxito.\r\n', 0))
+
+    def test_the_connectivity_states(self):
+        line = '    Conectividade          : %s\r\n'
+        for state, said in ((4, 'internet'), (3, 'limitada'), (2, 'portal'), (1, 'nenhuma'), (0, 'desconhecida')):
+            self.mock.SetConnectivity(state)
+            self.assertEqual(self.netsh('wlan', 'show', 'connectivity'), (line % said, 0), state)
+            self.assertEqual(self.netsh('wlan', 'show', 'connectivity', 'check=yes'), (line % said, 0), state)
+        self.assertIn(b'networking\nconnectivity\n--', self.command_lines())
+        self.assertIn(b'networking\nconnectivity\ncheck\n--', self.command_lines())
+        # A NetworkManager without the check says nothing of it.
+        manager = self.system_bus().get_object('org.freedesktop.NetworkManager', '/org/freedesktop/NetworkManager')
+        dbus.Interface(manager, dbusmock.MOCK_IFACE).AddMethod(
+            'org.freedesktop.NetworkManager', 'CheckConnectivity', '', 'u',
+            'raise dbus.exceptions.DBusException("disabled", name="org.freedesktop.NetworkManager.Failed")')
+        self.assertEqual(self.netsh('wlan', 'show', 'connectivity', 'check=yes'), (line % 'desconhecida', 0))
+
+    def test_names_outside_latin1_never_look_alike_and_join_exactly_their_network(self):
+        for name, bssid, key in (('Caf\u00e9 \U0001F600', '02:00:00:00:00:01', 'sorriso123'),
+                                 ('Caf\u00e9 \U0001F60E', '02:00:00:00:00:02', 'oculos1234'),
+                                 ('\u0421\u0435\u0442\u044c', '02:00:00:00:00:03', 'cirilico12')):
+            self.mock.AddAccessPoint(DEV, bssid[-2:], name, bssid, 2, 2412, 54000, 60, WPA2)
+            self.mock.SetPassphrase(dbus.ByteArray(name.encode()), key)
+        listed, _ = self.netsh('wlan', 'show', 'networks')
+        for shown in ('Caf\xe9 [U+1F600]', 'Caf\xe9 [U+1F60E]', '[U+0421][U+0435][U+0442][U+044C]'):
+            self.assertIn(' : ' + shown + '\r\n', listed)
+        self.add_built('psk', 'Caf\xe9 [U+1F60E]', 'oculos1234')
+        self.assertEqual(self.netsh('wlan', 'connect', 'name=Caf\xe9 [U+1F60E]'),
+                         ('Solicita\xe7\xe3o de conex\xe3o conclu\xedda com \xeaxito.\r\n', 0))
+        self.assertEqual(self.active_id(), 'Caf\u00e9 \U0001F60E')
+        self.assertEqual(bytes(self.setting('Caf\u00e9 \U0001F60E', '802-11-wireless')['ssid']),
+                         'Caf\u00e9 \U0001F60E'.encode())
 
     def test_the_whole_program(self):
         program = os.path.join(BUILD, 'tests', 'nm_program')

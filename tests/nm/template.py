@@ -15,6 +15,14 @@ Added here:
 - RefuseChanges(True): adding, changing and activating answer as polkit's
   refusal does; RefuseDeletes(True) only deleting (another user's or the
   system's connection).
+- HideSsid(AP): the access point broadcasts no name; only a connection marked
+  hidden finds it, and once it is active the access point shows its name.
+- SetEnterprise(SSID, IDENTITY, PASSWORD, SERVER): an 802.1X network and the
+  one login it accepts. Its server's certificate, for the name SERVER, is
+  accepted only by a connection that checks it against the system's bundle
+  with a domain match SERVER ends with; otherwise the activation fails at
+  once with NetworkManager's words for a supplicant that gave up, as
+  wpa_supplicant does on a certificate it refuses. PEAP with MSCHAPv2 only.
 - FailNextActivation(reason): the next activation ends deactivated with that
   reason of the active connection, as NetworkManager ends a failed one.
 - Secret agents: after a wrong key NetworkManager asks the session's agents
@@ -42,6 +50,8 @@ SYSTEM_BUS = True
 IS_OBJECT_MANAGER = True
 
 PASSPHRASES = {}  # SSID bytes -> passphrase
+ENTERPRISE = {}  # SSID bytes -> (identity, password, server name)
+HIDDEN = {}  # access point path -> the SSID bytes it does not broadcast
 REFUSE = [False]
 REFUSE_DELETES = [False]
 FAILED = [0]
@@ -51,6 +61,7 @@ SCANS = [0]
 NOT_REQUIRED = 4
 
 NO_SECRETS = 9
+SUPPLICANT_FAILED = 'supplicant'
 
 
 def _denied(message):
@@ -120,9 +131,11 @@ def _activate(self, conn_path, dev_path, specific):
     settings = conn.settings
     ssid = bytes(settings['802-11-wireless']['ssid'])
     dev = dbusmock.get_object(dev_path)
+    hidden = bool(settings['802-11-wireless'].get('hidden', False))
     ap_path = None
     for path in dev.access_points:
-        if bytes(dbusmock.get_object(path).Get(nm.ACCESS_POINT_IFACE, 'Ssid')) == ssid:
+        if bytes(dbusmock.get_object(path).Get(nm.ACCESS_POINT_IFACE, 'Ssid')) == ssid or (
+                hidden and HIDDEN.get(path) == ssid):
             ap_path = path
             break
     iface = dev.Get(nm.DEVICE_IFACE, 'Interface')
@@ -145,17 +158,46 @@ def _activate(self, conn_path, dev_path, specific):
     want = PASSPHRASES.get(ssid)
     security = settings.get('802-11-wireless-security', {})
     given = security.get('psk')
+    reason = None
     if want is not None and str(given) != want:
         # NetworkManager asks the agents for a new key, unless none is required.
         if not int(security.get('psk-flags', 0)) & NOT_REQUIRED:
             AGENT_REQUESTS[0] += 1
+        reason = NO_SECRETS
+    if ssid in ENTERPRISE:
+        reason = _enterprise_refusal(settings, *ENTERPRISE[ssid])
+    if reason == SUPPLICANT_FAILED:
+        # Told at once, in NetworkManager's words for the device's reason.
+        raise dbus.exceptions.DBusException('802.1X supplicant failed',
+                                            name='org.freedesktop.NetworkManager.ActivationFailed')
+    if reason is not None:
         FAILED[0] += 1
         active = nm.AddActiveConnection(self, [dev_path], conn_path, ap_path, f'failing{FAILED[0]}', dbus.UInt32(1))
-        GLib.timeout_add(50, _fail_later, self, active, dev_path)
+        GLib.timeout_add(50, _fail_later, self, active, dev_path, reason)
         return dbus.ObjectPath(active)
     active = nm.activate_connection(self, dbus.ObjectPath(conn_path), dbus.ObjectPath(dev_path), ap_path)
     _set_access_point(dev_path, ap_path)
+    if ap_path in HIDDEN:
+        # Joined, the access point has told its name.
+        dbusmock.get_object(ap_path).Set(nm.ACCESS_POINT_IFACE, 'Ssid', dbus.ByteArray(HIDDEN[ap_path]))
     return active
+
+
+def _enterprise_refusal(settings, identity, password, server):
+    '''Why the 802.1X login fails, or None when it succeeds.'''
+    x = settings.get('802-1x', {})
+    if settings.get('802-11-wireless-security', {}).get('key-mgmt') != 'wpa-eap':
+        return NO_SECRETS
+    if [str(e) for e in x.get('eap', [])] != ['peap'] or str(x.get('phase2-auth', '')) != 'mschapv2':
+        return SUPPLICANT_FAILED
+    ca = bytes(x.get('ca-cert', b''))
+    domain = str(x.get('domain-suffix-match', ''))
+    if ca != b'file:///etc/ssl/certs/ca-certificates.crt\0' or not domain or not (
+            server == domain or server.endswith('.' + domain)):
+        return SUPPLICANT_FAILED
+    if str(x.get('identity', '')) != identity or str(x.get('password', '')) != password:
+        return NO_SECRETS
+    return None
 
 
 def _request_scan(self, options):
@@ -217,6 +259,20 @@ def SetPassphrase(self, ssid, passphrase):
     PASSPHRASES[bytes(ssid)] = str(passphrase)
 
 
+@dbus.service.method(MOCK_IFACE, in_signature='aysss', out_signature='')
+def SetEnterprise(self, ssid, identity, password, server):
+    '''The one login the 802.1X network ssid (bytes) accepts, and its server's name.'''
+    ENTERPRISE[bytes(ssid)] = (str(identity), str(password), str(server))
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='o', out_signature='')
+def HideSsid(self, ap_path):
+    '''The access point broadcasts no name.'''
+    ap = dbusmock.get_object(ap_path)
+    HIDDEN[str(ap_path)] = bytes(ap.Get(nm.ACCESS_POINT_IFACE, 'Ssid'))
+    ap.Set(nm.ACCESS_POINT_IFACE, 'Ssid', dbus.ByteArray(b''))
+
+
 @dbus.service.method(MOCK_IFACE, in_signature='b', out_signature='')
 def RefuseChanges(self, refuse):
     '''Whether polkit refuses every change and activation.'''
@@ -244,6 +300,8 @@ def ConnectionSettings(self, path, setting):
 
 def load(mock, parameters):
     PASSPHRASES.clear()
+    ENTERPRISE.clear()
+    HIDDEN.clear()
     REFUSE[0] = False
     REFUSE_DELETES[0] = False
     FAIL_NEXT[0] = None

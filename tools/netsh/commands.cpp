@@ -45,6 +45,10 @@ Command ParseCommand(const std::vector<std::string>& args) {
       if (Param(args[i], "mode", &value) && Lower(value) == "bssid") c.bssid = true;
   } else if (verb == "show" && what == "profiles") {
     c.kind = CommandKind::kShowProfiles;
+  } else if (verb == "show" && what == "connectivity") {
+    c.kind = CommandKind::kShowConnectivity;
+    for (size_t i = 3; i < args.size(); ++i)
+      if (Param(args[i], "check", &value) && Lower(value) == "yes") c.check = true;
   } else if (verb == "connect") {
     c.kind = CommandKind::kConnect;
     bool& have = c.named;
@@ -63,12 +67,15 @@ Command ParseCommand(const std::vector<std::string>& args) {
   } else if (verb == "disconnect") {
     c.kind = CommandKind::kDisconnect;
   } else if (verb == "add" && what == "profile") {
-    for (size_t i = 3; i < args.size(); ++i)
-      if (Param(args[i], "filename", &value)) {
-        value = TrimLineEnd(value);
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        c.filename = value;
-      }
+    for (size_t i = 3; i < args.size(); ++i) {
+      std::string* file = Param(args[i], "filename", &value) ? &c.filename
+                          : Param(args[i], "eapuserdata", &value) ? &c.userdata
+                                                                  : nullptr;
+      if (!file) continue;
+      value = TrimLineEnd(value);
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+      *file = value;
+    }
     if (!c.filename.empty()) c.kind = CommandKind::kAddProfile;
   } else if (verb == "delete" && what == "profile") {
     c.kind = CommandKind::kDeleteProfile;

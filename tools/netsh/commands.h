@@ -12,6 +12,7 @@ enum class CommandKind {
   kDisconnect,
   kAddProfile,
   kDeleteProfile,
+  kShowConnectivity,
   kScan,            // "wlan scan": the stand-in's own, a new look for networks
   kEnableInterface  // "interface set interface name=NAME admin=enabled": the radio on
 };
@@ -23,6 +24,8 @@ struct Command {
                           // line end trimmed
   bool named = false;     // a name was given, the empty one (name=) too
   std::string filename;   // add profile filename=
+  std::string userdata;   // add profile eapuserdata=: the 802.1X user's credentials file
+  bool check = false;     // show connectivity check=yes: a new check, not the last one's result
   std::string words;      // "wlan ..." as typed, for the unknown-command text
 };
 

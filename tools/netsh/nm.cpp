@@ -25,11 +25,12 @@ constexpr int kRadioWaitMs = 10000, kRadioPollMs = 200;
 // after a failure asks no secret agent for another.
 constexpr const char* kPskNotRequired = "4";
 
-// How netsh shows an SSID: UTF-8 names in Latin-1 ('?' for what it cannot
-// hold); names that are not UTF-8 are taken as Latin-1 already. A line end or
-// zero byte inside a name would break the line layout the program reads.
+// How netsh shows an SSID: UTF-8 names in Latin-1 (a code for each
+// character it cannot hold); names that are not UTF-8 are taken as Latin-1
+// already. A line end or zero byte inside a name would break the line layout
+// the program reads.
 std::string ShownName(const std::string& ssid) {
-  std::string shown = Latin1FromFileText(ssid);
+  std::string shown = ShownText(ssid);
   for (char& c : shown)
     if (c == '\r' || c == '\n' || c == '\0') c = '?';
   return shown;
@@ -38,7 +39,7 @@ std::string ShownName(const std::string& ssid) {
 void Security(const std::string& sec, std::string* auth, std::string* cipher) {
   auto has = [&](const char* w) { return sec.find(w) != std::string::npos; };
   if (has("802.1X")) {
-    *auth = "WPA2-Enterprise";
+    *auth = has("WPA3") && !has("WPA2") ? "WPA3-Enterprise" : "WPA2-Enterprise";
     *cipher = "CCMP";
   } else if (has("WPA3")) {
     *auth = "WPA3-Personal";
@@ -147,6 +148,48 @@ void ForgetNote() {
 
 std::string StableUuid(const std::string& ssid);
 
+// The system's certificate authorities (Debian's ca-certificates), against
+// which an 802.1X server is checked.
+constexpr const char* kSystemAuthorities = "/etc/ssl/certs/ca-certificates.crt";
+
+// The 802.1X settings of a profile: PEAP with MSCHAPv2 inside, the server's
+// certificate checked against the system's authorities for the realm (its
+// name is the realm or ends with "." and the realm). Only the realm goes on
+// the command line, in the outer identity eduroam recommends; the user and
+// the password go to the editor. False with the reason when the profile
+// cannot be joined so.
+bool EnterpriseSettings(const WlanProfile& wp, std::vector<std::string>* add, std::string* reason) {
+  if (wp.eap != 25 || wp.inner != 26) {
+    *reason = EapMethodText();
+    return false;
+  }
+  if (!wp.validate || wp.serverNames.empty()) {
+    *reason = ServerUncheckedText();
+    return false;
+  }
+  struct stat st;
+  if (stat(kSystemAuthorities, &st) != 0) {
+    *reason = NoAuthoritiesText();
+    return false;
+  }
+  const std::string realm = Latin1ToUtf8(wp.serverNames);
+  for (const char* setting : {"wifi-sec.key-mgmt", "wpa-eap", "802-1x.eap", "peap", "802-1x.phase2-auth", "mschapv2",
+                              "802-1x.ca-cert", kSystemAuthorities, "802-1x.domain-suffix-match"})
+    add->push_back(setting);
+  add->push_back(realm);
+  // The password is NetworkManager's to keep, never asked of a desktop agent,
+  // as the key is.
+  add->push_back("802-1x.password-flags");
+  add->push_back(kPskNotRequired);
+  // NetworkManager takes no 802.1X connection without an identity: the
+  // anonymous one stands in until the editor gives the user's.
+  for (const char* setting : {"802-1x.anonymous-identity", "802-1x.identity"}) {
+    add->push_back(setting);
+    add->push_back("anonymous@" + realm);
+  }
+  return true;
+}
+
 // Of the saved connections shown as NAME, the one we added ourselves is
 // started when there is one: when the user typed a key again for a network
 // whose older connection (another tool's) holds a wrong one, the new key is
@@ -163,7 +206,9 @@ Answer Connect(const NmDevice& dev, const std::string& name) {
     RunResult r = NmConnectionUp(c.uuid, dev.name);
     if (r.status == 0) return {ConnectedText(), "", 0};
     if (r.timed_out) return {ConnectFailedText(NmTimeoutText()), "", 1};
-    return NmConnectFailure(name, r.err + r.out);
+    // An 802.1X refusal is the login's or the server certificate's.
+    const bool eap = NmConnectionSetting(c.uuid, "802-11-wireless-security.key-mgmt").rfind("wpa-eap", 0) == 0;
+    return NmConnectFailure(name, r.err + r.out, eap);
   }
   std::string noted = TakeNote(name);
   if (!noted.empty()) return {ConnectFailedText(noted), "", 1};
@@ -226,6 +271,19 @@ std::string StableUuid(const std::string& ssid) {
          hex.substr(20);
 }
 
+// NetworkManager's connectivity in the words of "show connectivity": the
+// last check's result (NetworkManager checks on every change of connection),
+// or a new check; one that takes longer than the program waits for is not
+// waited for here either.
+std::string Connectivity(bool check) {
+  std::string state = NmConnectivity(check, 3000);
+  return state == "full"      ? "internet"
+         : state == "limited" ? "limitada"
+         : state == "portal"  ? "portal"
+         : state == "none"    ? "nenhuma"
+                              : "desconhecida";
+}
+
 Answer AddFailed(const std::string& name, const std::string& reason) {
   WriteNote(name, reason);
   return {ProfileFailedText(reason), "", 1};
@@ -235,10 +293,17 @@ Answer AddFailed(const std::string& name, const std::string& reason) {
 // us (polkit lets a local user change connections of his own without a
 // password). The key goes to nmcli's editor on its standard input, never on a
 // command line, and the connection starts on its own only once it holds it.
-Answer AddProfile(const std::string& device, const std::string& file) {
+Answer AddProfile(const std::string& device, const std::string& file, const std::string& userdata) {
   WlanProfile wp;
   Answer refused;
   if (RefuseProfile(ReadWlanProfile(file, &wp), &refused)) return refused;
+  std::string user, password;
+  if (wp.enterprise) {
+    if (RefuseProfile(ReadEapUserData(userdata, &user, &password), &refused)) return refused;
+    user = Latin1ToUtf8(user);
+    password = Latin1ToUtf8(password);
+    if (!NmKeyFitsEditor(user) || !NmKeyFitsEditor(password)) return AddFailed(wp.name, LoginUnusableText());
+  }
   // A hidden network shows no name, and NetworkManager joins a network by it.
   if (wp.ssid.empty()) return AddFailed(wp.name, HiddenNetworkText());
   // The program knows the SSID as netsh showed it; a network in range shown
@@ -256,8 +321,10 @@ Answer AddProfile(const std::string& device, const std::string& file) {
   if (ssid.empty() || ssid.size() > 32 || ssid.find('\0') != std::string::npos)
     return AddFailed(wp.name, SsidUnusableText());
   std::string key = Latin1ToUtf8(wp.key);
-  if (!wp.open && !NmKeyFitsEditor(key)) return AddFailed(wp.name, KeyInvalidText());
-  std::string id = IsValidUtf8(ssid) && Utf8ToLatin1(ssid) == wp.name ? ssid : Latin1ToUtf8(wp.name);
+  if (!wp.open && !wp.enterprise && !NmKeyFitsEditor(key)) return AddFailed(wp.name, KeyInvalidText());
+  // A hidden network in range shows no name: its kind of security is the profile's.
+  if (!found && wp.auth == "WPA3SAE") security = "WPA3";
+  std::string id = IsValidUtf8(ssid) && ShownName(ssid) == wp.name ? ssid : Latin1ToUtf8(wp.name);
   std::string uuid = StableUuid(ssid);
   bool updated = false;
   for (const NmConnection& c : NmWifiConnections())
@@ -273,7 +340,14 @@ Answer AddProfile(const std::string& device, const std::string& file) {
       add.push_back("connection.permissions");
       add.push_back(std::string("user:") + pw->pw_name);
     }
-  if (!wp.open) {
+  if (wp.hidden) {
+    // NetworkManager then asks for the network by its name.
+    add.push_back("802-11-wireless.hidden");
+    add.push_back("yes");
+  }
+  std::string why;
+  if (wp.enterprise && !EnterpriseSettings(wp, &add, &why)) return AddFailed(wp.name, why);
+  if (!wp.open && !wp.enterprise) {
     // A WPA3-only router takes SAE alone; one that also speaks WPA2 takes the
     // pre-shared key, which every driver knows.
     bool saeOnly = security.find("WPA3") != std::string::npos && security.find("WPA2") == std::string::npos &&
@@ -291,8 +365,9 @@ Answer AddProfile(const std::string& device, const std::string& file) {
   if (!wp.open) {
     // The editor asks whether to save a connection that now starts on its
     // own: the "yes" answers it.
-    RunResult e = NmConnectionEdit(uuid, "set 802-11-wireless-security.psk " + key +
-                                             "\nset connection.autoconnect yes\nsave persistent\nyes\nquit\n");
+    std::string secrets = wp.enterprise ? "set 802-1x.identity " + user + "\nset 802-1x.password " + password
+                                        : "set 802-11-wireless-security.psk " + key;
+    RunResult e = NmConnectionEdit(uuid, secrets + "\nset connection.autoconnect yes\nsave persistent\nyes\nquit\n");
     if (!NmEditSaved(e)) {
       NmConnectionDelete(uuid);
       return AddFailed(wp.name, Reason(e));
@@ -313,7 +388,7 @@ Answer RunNm(const std::vector<std::string>& args) {
   std::vector<NmDevice> devices;
   if (FindOnPath("nmcli").empty() || !NmWifiDevices(&devices)) return {ServiceStoppedText(), "", 1};
   if (devices.empty()) {
-    if (cmd.kind == CommandKind::kAddProfile) return AddProfile("", cmd.filename);
+    if (cmd.kind == CommandKind::kAddProfile) return AddProfile("", cmd.filename, cmd.userdata);
     return {NoInterfaceText(), "", 1};
   }
   // With two adapters (a USB one beside an internal one that is switched off
@@ -363,7 +438,9 @@ Answer RunNm(const std::vector<std::string>& args) {
       return {DisconnectFailedText(Reason(r)), "", 1};
     }
     case CommandKind::kAddProfile:
-      return AddProfile(dev.name, cmd.filename);
+      return AddProfile(dev.name, cmd.filename, cmd.userdata);
+    case CommandKind::kShowConnectivity:
+      return {ConnectivityText(Connectivity(cmd.check)), "", 0};
     case CommandKind::kDeleteProfile:
       if (cmd.name.empty()) return {MissingNameText("delete profile"), "", 1};
       return DeleteProfile(dev, cmd.name);

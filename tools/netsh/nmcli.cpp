@@ -37,12 +37,12 @@ std::vector<std::vector<std::string>> TerseLines(const std::string& out, size_t 
 int ToInt(const std::string& s) { return std::atoi(s.c_str()); }
 }  // namespace
 
-RunResult Nmcli(const std::vector<std::string>& args, const std::string& input) {
+RunResult Nmcli(const std::vector<std::string>& args, const std::string& input, int timeoutMs) {
   std::vector<std::string> argv = {"nmcli"};
   argv.insert(argv.end(), args.begin(), args.end());
   // Untranslated values and UTF-8 names whatever the user's locale; gettext
   // reads LANGUAGE before LC_ALL unless it is empty.
-  return RunProgram(argv, input, {"LC_ALL=C.UTF-8", "LANGUAGE="}, kNmcliTimeoutMs);
+  return RunProgram(argv, input, {"LC_ALL=C.UTF-8", "LANGUAGE="}, timeoutMs);
 }
 
 bool NmWifiDevices(std::vector<NmDevice>* wifi) {
@@ -118,6 +118,20 @@ bool NmKeyFitsEditor(const std::string& key) {
 }
 
 RunResult NmDeviceDisconnect(const std::string& device) { return Nmcli({"device", "disconnect", device}); }
+
+std::string NmConnectivity(bool check, int timeoutMs) {
+  std::vector<std::string> args = {"networking", "connectivity"};
+  if (check) args.push_back("check");
+  RunResult r = Nmcli(args, "", timeoutMs);
+  if (!r.started || r.timed_out || r.status != 0) return "";
+  return r.out.substr(0, r.out.find('\n'));
+}
+
+std::string NmConnectionSetting(const std::string& uuid, const std::string& property) {
+  RunResult r = Nmcli({"-g", property, "connection", "show", "uuid", uuid});
+  if (!r.started || r.status != 0) return "";
+  return r.out.substr(0, r.out.find('\n'));
+}
 
 RunResult NmRescan(const std::string& device) {
   return Nmcli({"-t", "-f", "SSID", "device", "wifi", "list", "--rescan", "yes", "ifname", device});

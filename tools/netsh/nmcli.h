@@ -34,8 +34,10 @@ struct NmConnection {
 constexpr int kNmcliTimeoutMs = 25000;
 constexpr int kNmConnectWaitSeconds = 20;
 
-// Runs nmcli with ARGS (no shell), INPUT on its standard input.
-RunResult Nmcli(const std::vector<std::string>& args, const std::string& input = "");
+// Runs nmcli with ARGS (no shell), INPUT on its standard input, ended after
+// timeoutMs.
+RunResult Nmcli(const std::vector<std::string>& args, const std::string& input = "",
+                int timeoutMs = kNmcliTimeoutMs);
 
 // The Wi-Fi devices; false when nmcli could not list them (no NetworkManager).
 bool NmWifiDevices(std::vector<NmDevice>* wifi);
@@ -56,6 +58,14 @@ bool NmEditSaved(const RunResult& r);
 // another editor command, and blanks at either end are dropped.
 bool NmKeyFitsEditor(const std::string& key);
 RunResult NmDeviceDisconnect(const std::string& device);
+
+// NetworkManager's connectivity: "full", "limited", "portal", "none" or
+// "unknown"; check: a new check rather than the last one's result; empty
+// when it gave none within timeoutMs (or offers none).
+std::string NmConnectivity(bool check, int timeoutMs);
+// One property of a saved connection ("802-11-wireless-security.key-mgmt"),
+// as nmcli prints it alone; empty when it has none.
+std::string NmConnectionSetting(const std::string& uuid, const std::string& property);
 // A new scan of DEVICE, waited for until it has ended.
 RunResult NmRescan(const std::string& device);
 // The Wi-Fi radio switched on (off by airplane mode or a switch of software).

@@ -23,7 +23,7 @@ const Row kReasons[] = {
     {"no valid secrets", NmFailure::kWrongKey, "a chave de seguran\xE7" "a da rede n\xE3o est\xE1 correta.", false},
     {"invalid secrets", NmFailure::kWrongKey, "a chave de seguran\xE7" "a da rede n\xE3o est\xE1 correta.", false},
     {"password", NmFailure::kWrongKey, "a chave de seguran\xE7" "a da rede n\xE3o est\xE1 correta.", false},
-    {"supplicant", NmFailure::kOther,
+    {"supplicant", NmFailure::kSupplicant,
      "a rede n\xE3o aceitou a autentica\xE7\xE3o deste computador; confira a chave e tente de novo perto do "
      "roteador.", false},
     {"no network with ssid", NmFailure::kNotFound, "a rede n\xE3o est\xE1 ao alcance.", false},
@@ -72,10 +72,11 @@ std::string NmReason(const std::string& words, NmFailure* kind) {
   return "o NetworkManager recusou o pedido: " + FirstLine(words);
 }
 
-Answer NmConnectFailure(const std::string& name, const std::string& words) {
+Answer NmConnectFailure(const std::string& name, const std::string& words, bool eap) {
   NmFailure kind = NmFailure::kOther;
   std::string reason = NmReason(words, &kind);
-  if (kind == NmFailure::kWrongKey) return {WrongKeyText(name), "", 1};
+  if (kind == NmFailure::kWrongKey) return {eap ? LoginRefusedText(name) : WrongKeyText(name), "", 1};
+  if (kind == NmFailure::kSupplicant && eap) return {CertificateRefusedText(name), "", 1};
   if (kind == NmFailure::kNotFound) return {OutOfRangeText(name), "", 1};
   return {ConnectFailedText(reason), "", 1};
 }

@@ -86,9 +86,21 @@ void Generate(Scenario* s, int count, int aps) {
                        99 - (i * 7 + k * 13) % 90, k % 2 ? "802.11n" : "802.11ac", 0});
     s->networks.push_back(n);
     s->keys.push_back(open ? "" : "senha" + std::to_string(1000 + i));
+    s->logins.emplace_back();
+    s->internet.push_back("full");
   }
 }
 }  // namespace
+
+std::string Realm(const std::string& user) {
+  size_t at = user.rfind('@');
+  return at == std::string::npos ? "" : user.substr(at + 1);
+}
+
+std::string ServerName(const SimLogin& login) {
+  std::string realm = Realm(login.user);
+  return "radius." + (realm.empty() ? std::string("rede.local") : realm);
+}
 
 bool ParseScenario(const std::string& text, Scenario* out, std::string* error) {
   Scenario s;
@@ -105,7 +117,7 @@ bool ParseScenario(const std::string& text, Scenario* out, std::string* error) {
     pos = end + 1;
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    line = Latin1FromFileText(line);
+    line = ShownText(line);
     std::vector<std::string> w;
     std::string why;
     if (!SplitWords(line, &w, &why)) return fail(why);
@@ -113,23 +125,43 @@ bool ParseScenario(const std::string& text, Scenario* out, std::string* error) {
     const std::string& kw = w[0];
     if (kw == "interface" && w.size() == 2) {
       s.iface = w[1];
-    } else if (kw == "network" && (w.size() == 4 || w.size() == 5)) {
+    } else if (kw == "network" && w.size() >= 4) {
       Network n;
       n.name = w[1];
       n.auth = w[2];
       n.cipher = w[3];
       std::string key;
-      if (w.size() == 5) {
-        if (w[4].rfind("key=", 0) != 0) return fail("esperava key=");
-        key = w[4].substr(4);
+      SimLogin login;
+      for (size_t i = 4; i < w.size(); ++i) {
+        if (w[i].rfind("key=", 0) == 0) key = w[i].substr(4);
+        else if (w[i].rfind("user=", 0) == 0) login.user = w[i].substr(5);
+        else if (w[i].rfind("password=", 0) == 0) login.password = w[i].substr(9);
+        else if (w[i] == "hidden") n.hidden = true;
+        else return fail("esperava key=, user=, password= ou hidden");
       }
       if (n.name.find_first_of("\r\n") != std::string::npos) return fail("nome com fim de linha");
       // As NetworkManager's are shown: a zero byte would end the whole answer
       // where the program reads it, and every network after it with it.
       std::replace(n.name.begin(), n.name.end(), '\0', '?');
-      if (!n.Open() && key.empty()) return fail("rede segura sem key=");
+      if (n.Enterprise() && (login.user.empty() || login.password.empty()))
+        return fail("rede corporativa sem user= e password=");
+      if (!n.Open() && !n.Enterprise() && key.empty()) return fail("rede segura sem key=");
       s.networks.push_back(n);
       s.keys.push_back(n.Open() ? "" : key);
+      s.logins.push_back(login);
+      s.internet.push_back("full");
+    } else if (kw == "internet" && w.size() == 3) {
+      if (w[2] != "full" && w[2] != "limited" && w[2] != "portal" && w[2] != "none")
+        return fail("esperava full, limited, portal ou none");
+      bool found = false;
+      for (size_t i = 0; i < s.networks.size(); ++i)
+        if (s.networks[i].name == w[1]) {
+          s.internet[i] = w[2];
+          found = true;
+        }
+      if (!found) return fail("internet antes de network");
+    } else if (kw == "probe" && w.size() == 2) {
+      if (!ToInt(w[1], &s.probe_ms)) return fail("probe inv\xE1lido");
     } else if (kw == "ap" && (w.size() == 4 || w.size() == 5)) {
       if (s.networks.empty()) return fail("ap antes de network");
       AccessPoint ap;
@@ -150,12 +182,21 @@ bool ParseScenario(const std::string& text, Scenario* out, std::string* error) {
         p.key = w[2].substr(4);
         p.open = false;
       } else {
-        // A stored profile holds the network's own passphrase.
-        for (size_t i = 0; i < s.networks.size(); ++i)
-          if (s.networks[i].name == p.ssid && !s.networks[i].Open()) {
-            p.key = s.keys[i];
-            p.open = false;
-          }
+        // A stored profile holds the network's own passphrase or login.
+        for (size_t i = 0; i < s.networks.size(); ++i) {
+          if (s.networks[i].name != p.ssid) continue;
+          p.hidden = s.networks[i].hidden;
+          if (s.networks[i].Open()) continue;
+          p.open = false;
+          p.key = s.keys[i];
+          if (!s.networks[i].Enterprise()) continue;
+          p.enterprise = p.validate = true;
+          p.user = s.logins[i].user;
+          p.password = s.logins[i].password;
+          p.eap = 25;
+          p.inner = 26;
+          p.serverNames = Realm(p.user);
+        }
       }
       s.profiles.push_back(p);
     } else if (kw == "delay" && w.size() == 2) {

@@ -36,13 +36,16 @@ bool DashOrHex(const std::string& s, std::string* out) {
 }
 
 std::string SerializeState(const std::string& scenario_id, const SimState& st) {
-  std::string t = "zelnar-wifi-state 1\n";
+  std::string t = "zelnar-wifi-state 2\n";
   t += "scenario " + HexOrDash(scenario_id) + "\n";
   if (st.radio_on) t += "radio on\n";
   t += st.connected ? "connected " + HexOrDash(st.connected_ssid) + "\n" : "disconnected\n";
   for (const SimProfile& p : st.profiles)
-    t += "profile " + HexOrDash(p.name) + " " + HexOrDash(p.ssid) +
-         (p.open ? " open" : " psk " + HexOrDash(p.key)) + "\n";
+    t += "profile " + HexOrDash(p.name) + " " + HexOrDash(p.ssid) + (p.open ? " open " : " secured ") +
+         HexOrDash(p.key) + " " + HexOrDash(p.auth) + (p.hidden ? " hidden " : " shown ") +
+         (p.enterprise ? "eap " : "psk ") + HexOrDash(p.user) + " " + HexOrDash(p.password) + " " +
+         std::to_string(p.eap) + " " + std::to_string(p.inner) + (p.validate ? " check " : " nocheck ") +
+         HexOrDash(p.serverNames) + "\n";
   return t;
 }
 
@@ -51,13 +54,13 @@ std::string SerializeState(const std::string& scenario_id, const SimState& st) {
 bool ParseState(const std::string& text, const std::string& scenario_id, SimState* out) {
   std::istringstream in(text);
   std::string line;
-  if (!std::getline(in, line) || line != "zelnar-wifi-state 1") return false;
+  if (!std::getline(in, line) || line != "zelnar-wifi-state 2") return false;
   SimState st;
   bool scenario_ok = false;
   while (std::getline(in, line)) {
     std::istringstream words(line);
-    std::string kw, a, b, c, d;
-    words >> kw >> a >> b >> c >> d;
+    std::string kw, a;
+    words >> kw >> a;
     if (kw == "scenario") {
       std::string id;
       scenario_ok = DashOrHex(a, &id) && id == scenario_id;
@@ -67,9 +70,16 @@ bool ParseState(const std::string& text, const std::string& scenario_id, SimStat
       st.connected = DashOrHex(a, &st.connected_ssid);
     } else if (kw == "profile") {
       SimProfile p;
-      if (!DashOrHex(a, &p.name) || !DashOrHex(b, &p.ssid)) return false;
-      p.open = c == "open";
-      if (!p.open && !DashOrHex(d, &p.key)) return false;
+      std::string ssid, open, key, auth, hidden, eap, user, password, check, names;
+      words >> ssid >> open >> key >> auth >> hidden >> eap >> user >> password >> p.eap >> p.inner >> check >> names;
+      if (!DashOrHex(a, &p.name) || !DashOrHex(ssid, &p.ssid) || !DashOrHex(key, &p.key) ||
+          !DashOrHex(auth, &p.auth) || !DashOrHex(user, &p.user) || !DashOrHex(password, &p.password) ||
+          !DashOrHex(names, &p.serverNames))
+        return false;
+      p.open = open == "open";
+      p.hidden = hidden == "hidden";
+      p.enterprise = eap == "eap";
+      p.validate = check == "check";
       st.profiles.push_back(p);
     }
   }
@@ -171,26 +181,70 @@ InterfaceInfo Interface(const Sim& sim) {
   return info;
 }
 
+// Whether the profile's kind of security is one the network takes: a
+// WPA3-only network needs SAE, an 802.1X network needs the 802.1X profile.
+bool SecurityFits(const Network& net, const SimProfile& p) {
+  if (net.Open()) return true;
+  if (net.Enterprise()) return p.enterprise;
+  if (p.open || p.enterprise) return false;
+  bool sae = p.auth == "WPA3SAE";
+  return net.auth == "WPA3-Personal" ? sae : !sae || net.auth.find("WPA3") != std::string::npos;
+}
+
+// The server's certificate is one a system authority signed, for the name
+// ServerName gives; the profile accepts it only when it checks it and the
+// name is one of its server names or below one.
+bool CertificateAccepted(const SimProfile& p, const std::string& server) {
+  if (!p.validate || p.serverNames.empty()) return false;
+  const std::string& want = p.serverNames;
+  return server == want ||
+         (server.size() > want.size() && server.compare(server.size() - want.size(), want.size(), want) == 0 &&
+          server[server.size() - want.size() - 1] == '.');
+}
+
 Answer Connect(Sim* sim, const std::string& name) {
   const SimProfile* p = FindProfile(sim->st.profiles, name);
   if (!p) return {NoProfileText(name, sim->sc.iface), "", 1};
   // NetworkManager's failure, answered as the NetworkManager backend does.
   if (!sim->sc.nmcli_failure.empty()) return NmConnectFailure(name, sim->sc.nmcli_failure);
   int i = FindNetwork(sim->sc, p->ssid);
-  if (i < 0) return {OutOfRangeText(name), "", 1};
+  // A network that hides its name is found only by a profile that says so.
+  if (i < 0 || (sim->sc.networks[i].hidden && !p->hidden)) return {OutOfRangeText(name), "", 1};
   const Network& net = sim->sc.networks[i];
-  if (!net.Open() && (p->open || p->key != sim->sc.keys[i])) return {WrongKeyText(name), "", 1};
+  if (!SecurityFits(net, *p)) return {ConnectFailedText("o perfil n\xE3o usa a seguran\xE7" "a desta rede."), "", 1};
+  if (net.Enterprise()) {
+    const SimLogin& login = sim->sc.logins[i];
+    if (p->eap != 25 || p->inner != 26) return {ConnectFailedText("a rede n\xE3o aceitou o m\xE9todo EAP."), "", 1};
+    if (!CertificateAccepted(*p, ServerName(login))) return {CertificateRefusedText(name), "", 1};
+    if (p->user != login.user || p->password != login.password) return {LoginRefusedText(name), "", 1};
+  } else if (!net.Open() && p->key != sim->sc.keys[i]) {
+    return {WrongKeyText(name), "", 1};
+  }
   sim->st.connected = true;
   sim->st.connected_ssid = net.name;
   if (!SaveState(sim)) return {ConnectFailedText("estado n\xE3o gravado."), "", 1};
   return {ConnectedText(), "", 0};
 }
 
-Answer AddProfile(Sim* sim, const std::string& path) {
+Answer AddProfile(Sim* sim, const std::string& path, const std::string& userdata) {
   WlanProfile wp;
   Answer refused;
   if (RefuseProfile(ReadWlanProfile(path, &wp), &refused)) return refused;
-  SimProfile p{wp.name, wp.ssid, wp.open, wp.key};
+  SimProfile p;
+  p.name = wp.name;
+  p.ssid = wp.ssid;
+  p.open = wp.open;
+  p.key = wp.key;
+  p.auth = wp.auth;
+  p.hidden = wp.hidden;
+  p.enterprise = wp.enterprise;
+  p.eap = wp.eap;
+  p.inner = wp.inner;
+  p.validate = wp.validate;
+  p.serverNames = wp.serverNames;
+  if (wp.enterprise && !userdata.empty() &&
+      RefuseProfile(ReadEapUserData(userdata, &p.user, &p.password), &refused))
+    return refused;
   bool updated = false;
   for (SimProfile& old : sim->st.profiles)
     if (old.name == p.name) {
@@ -200,6 +254,23 @@ Answer AddProfile(Sim* sim, const std::string& path) {
   if (!updated) sim->st.profiles.push_back(p);
   if (!SaveState(sim)) return {ProfileFailedText("estado n\xE3o gravado."), "", 1};
   return {ProfileAddedText(p.name, sim->sc.iface, updated), "", 0};
+}
+
+// What the connected network reaches, in the words of "show connectivity".
+std::string Connectivity(const Sim& sim) {
+  int i = sim.st.connected ? FindNetwork(sim.sc, sim.st.connected_ssid) : -1;
+  if (i < 0) return "nenhuma";
+  const std::string& v = sim.sc.internet[i];
+  return v == "full" ? "internet" : v == "limited" ? "limitada" : v == "portal" ? "portal" : "nenhuma";
+}
+
+// The networks as listed: a hidden one shows its name once it is the
+// connected one, as the radio has then learnt it.
+std::vector<Network> Listed(const Sim& sim) {
+  std::vector<Network> nets = sim.sc.networks;
+  for (Network& n : nets)
+    if (sim.st.connected && n.name == sim.st.connected_ssid) n.hidden = false;
+  return nets;
 }
 
 // The connection in use is left alone: only the stored profile goes.
@@ -229,6 +300,7 @@ Answer RunSim(const std::string& scenario_path, const std::vector<std::string>& 
   SleepMs(sim.sc.delay_ms);
   // An association takes its time before connect answers, outside the lock.
   if (cmd.kind == CommandKind::kConnect) SleepMs(sim.sc.associate_ms);
+  if (cmd.kind == CommandKind::kShowConnectivity) SleepMs(sim.sc.probe_ms);
   if (sim.sc.silent) return {};
   if (sim.sc.failure == SimFailure::kServiceStopped) return {ServiceStoppedText(), "", 1};
   if (sim.sc.failure == SimFailure::kNoInterface) return {NoInterfaceText(), "", 1};
@@ -242,7 +314,9 @@ Answer RunSim(const std::string& scenario_path, const std::vector<std::string>& 
     case CommandKind::kShowInterfaces:
       return {InterfacesText(Interface(sim)), "", 0};
     case CommandKind::kShowNetworks:
-      return {NetworksText(sim.sc.iface, sim.sc.networks, cmd.bssid), "", 0};
+      return {NetworksText(sim.sc.iface, Listed(sim), cmd.bssid), "", 0};
+    case CommandKind::kShowConnectivity:
+      return {ConnectivityText(Connectivity(sim)), "", 0};
     case CommandKind::kShowProfiles: {
       std::vector<std::string> names;
       for (const SimProfile& p : sim.st.profiles) names.push_back(p.name);
@@ -257,7 +331,7 @@ Answer RunSim(const std::string& scenario_path, const std::vector<std::string>& 
       if (!SaveState(&sim)) return {ConnectFailedText("estado n\xE3o gravado."), "", 1};
       return {DisconnectedText(sim.sc.iface), "", 0};
     case CommandKind::kAddProfile:
-      return AddProfile(&sim, cmd.filename);
+      return AddProfile(&sim, cmd.filename, cmd.userdata);
     case CommandKind::kDeleteProfile:
       if (!cmd.named) return {MissingNameText("delete profile"), "", 1};
       return DeleteProfile(&sim, cmd.name);

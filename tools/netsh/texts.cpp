@@ -58,7 +58,7 @@ std::string NetworksText(const std::string& iface, const std::vector<Network>& n
   t += kEol;
   int n = 0;
   for (const Network& net : nets) {
-    t += "SSID " + std::to_string(++n) + " : " + net.name + kEol;
+    t += "SSID " + std::to_string(++n) + " : " + (net.hidden ? std::string() : net.name) + kEol;
     t += std::string("    Tipo de rede            : Infraestrutura") + kEol;
     t += "    Autentica\xE7\xE3o            : " + net.auth + kEol;
     t += "    Criptografia            : " + net.cipher + kEol;
@@ -134,6 +134,16 @@ std::string WrongKeyText(const std::string& name) {
          kEol;
 }
 
+std::string CertificateRefusedText(const std::string& name) {
+  return "Falha ao conectar \xE0 rede \"" + name + "\": o certificado do servidor n\xE3o foi aceito." + kEol;
+}
+
+std::string LoginRefusedText(const std::string& name) {
+  return "Falha ao conectar \xE0 rede \"" + name + "\": o usu\xE1rio ou a senha n\xE3o foram aceitos." + kEol;
+}
+
+std::string ConnectivityText(const std::string& value) { return IfLine("Conectividade", value); }
+
 std::string ConnectFailedText(const std::string& reason) {
   return "Falha na solicita\xE7\xE3o de conex\xE3o: " + reason + kEol;
 }
@@ -205,6 +215,23 @@ std::string SsidUnusableText() {
 
 std::string NmTimeoutText() {
   return "o NetworkManager n\xE3o respondeu a tempo.";
+}
+
+std::string EapMethodText() {
+  return "a rede corporativa s\xF3 pode ser configurada com PEAP e MSCHAPv2.";
+}
+
+std::string ServerUncheckedText() {
+  return "o perfil n\xE3o confere o certificado do servidor, e sem isso a senha n\xE3o \xE9 enviada.";
+}
+
+std::string NoAuthoritiesText() {
+  return "n\xE3o h\xE1 autoridades de certifica\xE7\xE3o no sistema para conferir o servidor; instale o pacote "
+         "ca-certificates.";
+}
+
+std::string LoginUnusableText() {
+  return "o usu\xE1rio e a senha n\xE3o podem ter espa\xE7o no come\xE7o nem no fim, nem caracteres de controle.";
 }
 
 std::string RadioStillOffText() {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -60,6 +61,26 @@ bool IsValidUtf8(std::string_view s) {
 
 std::string Latin1FromFileText(std::string_view s) {
   return IsValidUtf8(s) ? Utf8ToLatin1(s) : std::string(s);
+}
+
+std::string ShownText(std::string_view s) {
+  if (!IsValidUtf8(s)) return std::string(s);
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    unsigned long code = length == 1 ? c : c & (0x7F >> length);
+    for (int k = 1; k < length; ++k) code = code << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += static_cast<size_t>(length);
+    if (code <= 0xFF) {
+      out += static_cast<char>(code);
+    } else {
+      char buf[24];
+      std::snprintf(buf, sizeof buf, "[U+%04lX]", code);
+      out += buf;
+    }
+  }
+  return out;
 }
 
 std::string FindOnPath(const std::string& name) {

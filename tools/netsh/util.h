@@ -12,6 +12,10 @@ bool IsValidUtf8(std::string_view s);
 // UTF-8 is converted to Latin-1 ('?' for what Latin-1 cannot hold), anything
 // else is taken as Latin-1 bytes already.
 std::string Latin1FromFileText(std::string_view s);
+// A network's name as the lists show it: UTF-8 in Latin-1, each character
+// Latin-1 cannot hold written as its code, "[U+1F600]", so that two names
+// never look or sound alike; text that is not UTF-8 stays as its bytes.
+std::string ShownText(std::string_view s);
 
 // The full path of an executable found on PATH, or empty.
 std::string FindOnPath(const std::string& name);

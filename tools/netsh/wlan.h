@@ -18,7 +18,9 @@ struct Network {
   std::string auth;    // "WPA2-Personal", "Aberta", ...
   std::string cipher;  // "CCMP", "Nenhuma", ...
   std::vector<AccessPoint> aps;
+  bool hidden = false; // broadcasts no name: listed with an empty one
   bool Open() const { return auth == "Aberta" || auth == "Abrir"; }  // "Abrir": a Portuguese Windows
+  bool Enterprise() const { return auth.find("Enterprise") != std::string::npos; }
 };
 
 struct InterfaceInfo {
@@ -53,6 +55,13 @@ std::string RadioOffText();
 std::string NoProfileText(const std::string& name, const std::string& iface);
 std::string OutOfRangeText(const std::string& name);
 std::string WrongKeyText(const std::string& name);
+// 802.1X: the server's certificate was refused (unknown authority, or a name
+// outside the one the profile names); the user name or password was refused.
+std::string CertificateRefusedText(const std::string& name);
+std::string LoginRefusedText(const std::string& name);
+// "show connectivity": whether the connection reaches the internet; value is
+// one of internet, limitada, portal, nenhuma, desconhecida.
+std::string ConnectivityText(const std::string& value);
 std::string ConnectFailedText(const std::string& reason);
 std::string ProfileAddedText(const std::string& name, const std::string& iface, bool updated);
 std::string ProfileFailedText(const std::string& reason);
@@ -79,6 +88,10 @@ std::string KeyInvalidText();     // NetworkManager cannot hold the key
 std::string HiddenNetworkText();  // a hidden network, whose name nobody gave
 std::string SsidUnusableText();   // the network's name cannot be given to NetworkManager
 std::string NmTimeoutText();      // nmcli did not answer
+std::string EapMethodText();      // an 802.1X method other than PEAP with MSCHAPv2
+std::string ServerUncheckedText();  // an 802.1X profile that would not check the server
+std::string NoAuthoritiesText();  // no certificate authorities to check the server against
+std::string LoginUnusableText();  // a user name or password nmcli's editor cannot take
 std::string RadioStillOffText();  // the radio was switched on, the adapter stayed off
 
 // Failures of the two commands beyond the wlan ones netsh knows: a scan
