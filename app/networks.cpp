@@ -74,10 +74,10 @@ bool RadioOff(const std::string& answer) { return answer.find("sem fio est\xE1 d
 bool Blank(const std::string& s) { return s.find_first_not_of(" \r\n\t") == std::string::npos; }
 
 // Why a scan that found no network is empty.
-EmptyScan WhyEmpty(const std::string& interfaces, const std::string& networks) {
+EmptyScan WhyEmpty(bool answered, const std::string& interfaces, const std::string& networks) {
   if (UnavailableMessage(networks + interfaces)) return EmptyScan::kUnavailable;
   if (RadioOff(networks + interfaces)) return EmptyScan::kRadioOff;
-  if (Blank(networks)) return EmptyScan::kNoAnswer;
+  if (!answered || Blank(networks)) return EmptyScan::kNoAnswer;
   // netsh's list begins with the interface's name and says how many it sees.
   return LabelValue(networks, "Nome da interface", nullptr) ? EmptyScan::kNone : EmptyScan::kUnreadable;
 }
