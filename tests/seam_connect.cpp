@@ -76,6 +76,7 @@ std::string NetworkName(std::string_view raw) {
   return std::string(raw.size() >= 2 ? raw.substr(0, raw.size() - 2) : std::string_view());
 }
 void Speak(std::string_view text) { Record("Speak:" + std::string(text)); }
+void Spell(std::string_view text) { Record("Spell:" + std::string(text)); }
 void SpeakWrite(std::string_view text) { Record("SpeakWrite:" + std::string(text)); }
 void SpeakWriteLn(std::string_view text, TextKind) { Record("SpeakWriteLn:" + std::string(text)); }
 void PlayNamedSound(std::string_view name) { Record("Play:" + std::string(name)); }
