@@ -157,6 +157,7 @@ TEST_F(ReaderSpeech, ItemsGoAsTextResultsAsMessageAndAKeyCancels) {
   ASSERT_EQ(CurrentSpeechMode(), SpeechMode::kReader);
   SayMenuItem("CasaAzul", "", false);
   SayMessage("ZLESTABE");
+  SayMessage("ZLAGUARD");
   PressKey('x');
   KeyWaiting();
   CutSpeech();
@@ -175,6 +176,8 @@ TEST_F(ReaderSpeech, ItemsGoAsTextResultsAsMessageAndAKeyCancels) {
   ASSERT_NE(result, std::string::npos);
   EXPECT_LT(start, item);
   EXPECT_LT(item, result);
+  // The connection under way goes as progress (speech-dispatcher's 5).
+  EXPECT_NE(At(log, "Queueing message |Por favor, aguarde.| with priority 5", result), std::string::npos);
   const size_t cancel = At(log, "DATA:|CANCEL SELF", result);
   ASSERT_NE(cancel, std::string::npos);
   EXPECT_NE(At(log, "Queueing message |B i b l i o t e c a| with priority 3", cancel), std::string::npos);
