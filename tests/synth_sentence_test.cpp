@@ -110,6 +110,7 @@ TEST_F(SynthSentence, AQuestionWordAfterAPrepositionOrAConjunctionCounts) {
   };
   EXPECT_EQ(last3("De onde veio?"), (std::vector<int>{140, 104, 84}));
   EXPECT_EQ(last3("E quem ligou?"), last3("Quem ligou?"));
+  EXPECT_EQ(last3("O que houve?"), last3("Que houve?"));  // "o que" opens one too
   EXPECT_EQ(last3("De novo veio?"), (std::vector<int>{130, 179, 179}));  // no question word: it rises
 }
 
