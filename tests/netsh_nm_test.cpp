@@ -201,6 +201,9 @@ TEST(NetshNm, ConnectFailuresHaveNoSuccessWord) {
   nm.Forget("up-" + kUuidCafe + ".out");
   NetshResult far = nm.Run({"wlan", "connect", "Caf\xE9 Central"});
   EXPECT_EQ(far.out, "A rede especificada pelo perfil \"Caf\xE9 Central\" n\xE3o est\xE1 dispon\xEDvel para conex\xE3o.\r\n");
+  // nmcli's own words when the radio does not see it at all: the same.
+  nm.Answer("up-" + kUuidCafe + ".err", "Error: No network with SSID 'Caf\xC3\xA9 Central' found.\n");
+  EXPECT_EQ(nm.Out({"wlan", "connect", "Caf\xE9 Central"}), far.out);
   nm.Answer("up-" + kUuidCafe + ".err", "Error: Timeout expired (20 seconds)\n");
   NetshResult other = nm.Run({"wlan", "connect", "Caf\xE9 Central"});
   EXPECT_EQ(other.out, "Falha na solicita\xE7\xE3o de conex\xE3o: a rede n\xE3o respondeu a tempo; aproxime-se do "

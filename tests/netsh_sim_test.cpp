@@ -649,6 +649,10 @@ TEST(NetshSimOutside, AnEnterpriseNetworkTakesItsLoginWithTheServerCheckedForThe
   const std::string refused =
       "Falha ao conectar \xE0 rede \"eduroam\": o certificado do servidor n\xE3o foi aceito.\r\n";
   EXPECT_EQ(radio.Out({"wlan", "connect", "name=eduroam"}), refused);
+  // A realm that only ends the server's name, not at a dot, is another one.
+  eap.realm = "fx.br";
+  ASSERT_EQ(AddProfileOf(radio, eap, "aluno@ufx.br", "segredo123").status, 0);
+  EXPECT_EQ(radio.Out({"wlan", "connect", "name=eduroam"}), refused);
   // Nor one that is not checked at all.
   eap.realm = "ufx.br";
   std::string unchecked = ProfileText(eap);
