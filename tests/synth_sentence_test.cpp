@@ -139,6 +139,7 @@ TEST_F(SynthSentence, TimesUnitsCodesAndAddressesAreReadAsBraziliansSayThem) {
   EXPECT_EQ(synth::Normalise("8h"), "oito horas ");
   EXPECT_EQ(synth::Normalise("1h05"), "uma e cinco ");
   EXPECT_EQ(synth::Normalise("8h01"), "oito e um ");
+  EXPECT_EQ(synth::Normalise("1h"), "uma hora ");
   EXPECT_EQ(synth::Normalise("12,5 Mbps"), "doze v\xEDrgula cinco megabits por segundo ");
   EXPECT_EQ(synth::Normalise("5GHz"), "cinco gigahertz ");
   EXPECT_EQ(synth::Normalise("1 GB"), "um gigabaite ");
